@@ -1,0 +1,43 @@
+#pragma once
+// The console: the screen model, keys in, the beep. Two backends: the real terminal
+// (ncurses, console_curses.h) and a scripted one for tests (console_scripted.h).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  // Waits for one key, without echo. The screen is shown before waiting.
+  virtual Key read_key() = 0;
+  // A key if one is waiting, without waiting.
+  virtual std::optional<Key> poll_key() = 0;
+  virtual void beep() = 0;
+  // Shows the screen model now (the terminal backend draws; the scripted one does nothing).
+  virtual void present() = 0;
+
+ protected:
+  Screen screen_;
+};
+
+// One typed answer: the text, and every function key (1..10) pressed while it was typed,
+// in the order pressed. The keys act only once ENTER has ended the answer.
+struct LineInput {
+  std::string text;
+  std::vector<int> function_keys;
+};
+
+// Line input after a prompt: characters are echoed at the cursor, Backspace takes the last
+// one back, ENTER ends the answer. Other extended keys are ignored.
+LineInput read_line(Console& console);
+
+}  // namespace platform
