@@ -36,8 +36,14 @@ struct LineInput {
   std::vector<int> function_keys;
 };
 
+// The longest answer a prompt takes; further characters are refused with a beep.
+inline constexpr std::size_t kMaxLineLength = 255;
+
 // Line input after a prompt: characters are echoed at the cursor, Backspace takes the last
-// one back, ENTER ends the answer. Other extended keys are ignored.
+// one back (on the screen too), ENTER ends the answer and, as on the PC, moves the cursor to
+// column 1 of the next row (scrolling the window on row 24). Only printable characters
+// (codes 32 to 126) are taken; control characters and other extended keys are ignored.
+// The text is returned exactly as typed: blanks are not trimmed.
 LineInput read_line(Console& console);
 
 }  // namespace platform

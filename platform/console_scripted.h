@@ -18,7 +18,10 @@ class ScriptedConsole final : public Console {
   void feed(Key k) { keys_.push_back(k); }
   void type(std::string_view text);  // one key per character
   void enter() { feed(key::kEnterKey); }
-  void answer(std::string_view text) { type(text); enter(); }
+  void answer(std::string_view text) {
+    type(text);
+    enter();
+  }
 
   Key read_key() override;
   std::optional<Key> poll_key() override;

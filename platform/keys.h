@@ -32,9 +32,16 @@ inline constexpr int kIns = 82;
 inline constexpr int kDel = 83;
 inline constexpr int kCtrlEnd = 117;
 
-constexpr Key character(char c) { return Key{static_cast<unsigned char>(c), 0}; }
-constexpr Key extended(int scan) { return Key{0, scan}; }
-constexpr Key function(int n) { return Key{0, kF1 + n - 1}; }  // n = 1..10
+constexpr Key character(char c) {
+  return Key{static_cast<unsigned char>(c), 0};
+}
+constexpr Key extended(int scan) {
+  return Key{0, scan};
+}
+// Function key n = 1..10.
+constexpr Key function(int n) {
+  return Key{0, kF1 + n - 1};
+}
 // The function-key number 1..10 of a key, or 0.
 constexpr int function_number(Key k) {
   return (k.code == 0 && k.scan >= kF1 && k.scan <= kF10) ? k.scan - kF1 + 1 : 0;

@@ -1,7 +1,11 @@
 #pragma once
 // The PC text screen as a model of cells: 25 rows of 80 columns, an attribute per cell and
 // a cursor. Rows 1-24 are the text window: a line end on row 24 scrolls them up by one.
-// Row 25 is written only by positioning the cursor there and never scrolls.
+// Row 25 is written only by positioning the cursor there and never scrolls: a line end on
+// row 25 returns the cursor to its column 1, and text past its column 80 is dropped.
+// Every byte of printed text takes one cell as it stands; line ends come only from print_line.
+// Wrapping is deferred as on a terminal: after column 80 is written the cursor stays there
+// until more text follows, so exactly 80 characters and a line end take one row.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,7 +39,7 @@ class Screen {
 
   // Blanks every cell in the current colour and puts the cursor at row 1, column 1.
   void clear();
-  // Rows and columns count from 1.
+  // Rows and columns count from 1; positions outside the screen are taken to its edge.
   void locate(int row, int col);
   int row() const { return row_; }
   int col() const { return col_; }
@@ -53,9 +57,16 @@ class Screen {
   std::string row_text(int row) const;
   // Incremented on every change, so a backend knows when to draw.
   std::uint64_t version() const { return version_; }
+  // True when column 80 has just been written: the next character goes to the next row.
+  bool wrap_pending() const { return wrap_pending_; }
+  // How often the window has scrolled, so a caller can follow text that moved up.
+  std::uint64_t scrolls() const { return scrolls_; }
 
   // The function-key label line of row 25; NUVIR hides it at start-up.
-  void set_key_line_hidden(bool hidden) { key_line_hidden_ = hidden; }
+  void set_key_line_hidden(bool hidden) {
+    key_line_hidden_ = hidden;
+    ++version_;
+  }
   bool key_line_hidden() const { return key_line_hidden_; }
 
  private:
@@ -67,7 +78,9 @@ class Screen {
   int col_ = 1;
   Colour colour_ = kNormal;
   bool key_line_hidden_ = false;
+  bool wrap_pending_ = false;
   std::uint64_t version_ = 0;
+  std::uint64_t scrolls_ = 0;
 };
 
 }  // namespace platform
