@@ -1,0 +1,207 @@
+#include "engine/checks.h"
+
+namespace zelk {
+
+using records::integer;
+using records::Layout;
+using records::lit;
+using records::real;
+using records::record_break;
+using records::skip;
+using records::text;
+using records::Value;
+using records::write;
+
+namespace {
+
+const Layout kProcedureFailed = {
+    record_break(), record_break(),
+    skip(4),        lit("PROCEDURE FAILED TO RUN DUE TO USER ERROR IN DATA ENTRY"),
+    record_break(), record_break(),
+    skip(4),        lit("PLEASE CHECK THAT ALL DATA ARE CORRECTLY CODED")};
+
+const Layout kPageMark = {lit("1")};
+const Layout kEmpty = {};
+const Layout kErrorInInputData = {skip(9), lit("ERROR IN INPUT DATA")};
+
+const Layout kDataTypeError = {
+    record_break(),
+    record_break(),
+    skip(9),
+    lit("ERROR IN INPUT DATA"),
+    record_break(),
+    skip(9),
+    lit("WHEN INDICATING THE DATA TYPE, A VALUE OF 1 THROUGH 5 MUST BE CHOSEN"),
+    record_break(),
+    skip(9),
+    lit("BUT THE VALUE ENTERED WAS"),
+    integer(4)};
+const Layout kMonthError = {skip(9), lit("THE MONTH IS INDICATED BY A VALUE OF 1 THROUGH 12, BUT "),
+                            integer(4), lit(" WAS GIVEN")};
+const Layout kSexError = {skip(9), lit("THE SEX IS INDICATED BY A VALUE OF 1 THROUGH 3, BUT "),
+                          integer(4), lit(" WAS GIVEN")};
+const Layout kWomenError = {
+    skip(9), lit("THE NUMBER OF WOMEN TABULATED MUST BE GREATER THAN 0. VALUES GIVEN WERE:"),
+    record_break()};
+const Layout kWomenValue = {real(15, 0)};
+
+const Layout kAveragesError = {
+    record_break(),
+    record_break(),
+    record_break(),
+    skip(9),
+    lit("ERROR IN INPUT DATA SHOWN ABOVE"),
+    record_break(),
+    skip(9),
+    lit("AVERAGE PARITY MUST BE BETWEEN 0 AND 10 AND CHILDREN SURVIVING"),
+    record_break(),
+    skip(9),
+    lit("MUST BE LESS OR EQUAL TO CHILDREN EVER BORN"),
+    record_break()};
+const Layout kAgeGroupError = {skip(9), lit("ERROR IN AGE GROUP "), integer(2), lit("-"),
+                               integer(2)};
+const Layout kMeanAgeError = {record_break(),
+                              record_break(),
+                              skip(9),
+                              lit("ERROR IN INPUT DATA:"),
+                              record_break(),
+                              skip(9),
+                              lit("MEAN AGE AT MATERNITY OUT OF RANGE - MUST BE 15-50.")};
+
+// Input report.
+const Layout kTitleLine = {skip(9), lit("INPUT DATA FOR"), skip(1), text(72)};
+const Layout kSexLine = {skip(9), text(16)};
+const Layout kDateLine = {
+    skip(9), lit("ENUMERATION DATE: "), text(4), integer(4), record_break(), record_break()};
+const Layout kDefaultNote = {
+    record_break(), record_break(), skip(9),
+    lit("MEAN AGE AT MATERNITY WAS NOT GIVEN.  THE DEFAULT VALUE OF 27.0 WILL BE USED.")};
+
+const Layout kCountRule = {skip(9), lit("---------"), skip(5), lit("---------"),
+                           skip(6), lit("---------"), skip(6), lit("---------")};
+const Layout kCountHeading2 = {skip(9), lit("Age Group"), skip(7), lit("Number"),
+                               skip(7), lit("Number of"), skip(6), lit("Number of")};
+const Layout kCountHeading3 = {skip(12), lit("of"),       skip(13), lit("of"),
+                               skip(9),  lit("Children"), skip(7),  lit("Children")};
+const Layout kCountHeading4Start = {skip(11), lit("Women"), skip(9), lit("Women"), skip(8)};
+const Layout kCountHeading4[3] = {
+    kCountHeading4Start + Layout{lit("Ever Born"), skip(6), lit("Surviving")},
+    kCountHeading4Start + Layout{lit("Ever Born"), skip(8), lit("Dead")},
+    kCountHeading4Start + Layout{lit("Surviving"), skip(8), lit("Dead")}};
+const Layout kCountData = {skip(11),    integer(2),  lit("-"),   integer(2),
+                           real(15, 0), real(15, 0), real(15, 0)};
+
+const Layout kAverageRule = {skip(9),        lit("---------"), skip(12),
+                             lit("-------"), skip(11),         lit("-----------")};
+const Layout kAverageHeading2[2] = {
+    {skip(9), lit("Age Group"), skip(12), lit("Average"), skip(11), lit("Proportion"), skip(2)},
+    {skip(9), lit("Age Group"), skip(12), lit("Average"), skip(11), lit("Average No."), skip(1)}};
+const Layout kAverageHeading3 = {skip(12), lit("of"),          skip(16), lit("Parity"),
+                                 skip(12), lit("of Children"), skip(1)};
+const Layout kAverageHeading4[2] = {{skip(11), lit("Woman"), skip(35), lit("Dead"), skip(5)},
+                                    {skip(11), lit("Woman"), skip(32), lit("Surviving"), skip(3)}};
+const Layout kAverageData = {skip(11), integer(2), lit("-"), integer(2), real(20, 3), real(20, 3)};
+
+}  // namespace
+
+std::string_view sex_name(int sex) {
+  static constexpr std::string_view kNames[3] = {"MALES           ", "FEMALES         ",
+                                                 "BOTH SEXES      "};
+  return kNames[sex - 1];
+}
+
+std::string_view month_name(int month) {
+  static constexpr std::string_view kNames[12] = {"JAN ", "FEB ", "MAR ", "APR ", "MAY ", "JUN ",
+                                                  "JUL ", "AUG ", "SEP ", "OCT ", "NOV ", "DEC "};
+  return kNames[month - 1];
+}
+
+void write_procedure_failed(records::LineSink& out) {
+  write(out, kProcedureFailed);
+}
+
+void write_data_type_error(records::LineSink& out, int data_type) {
+  write(out, kDataTypeError, {data_type});
+}
+
+void write_month_error(records::LineSink& out, int month) {
+  write(out, kPageMark);
+  write(out, kEmpty);
+  write(out, kErrorInInputData);
+  write(out, kMonthError, {month});
+}
+
+void write_sex_error(records::LineSink& out, int sex) {
+  write(out, kPageMark);
+  write(out, kEmpty);
+  write(out, kErrorInInputData);
+  write(out, kSexError, {sex});
+}
+
+bool women_valid(const Row& women) {
+  for (double w : women)
+    if (!(w > 0)) return false;
+  return true;
+}
+
+void write_women_error(records::LineSink& out, const Row& women) {
+  write(out, kPageMark);
+  write(out, kEmpty);
+  write(out, kErrorInInputData);
+  write(out, kWomenError);
+  for (double w : women) write(out, kWomenValue, {w});
+}
+
+void write_input_report(records::LineSink& out, const RunRecord& run) {
+  write(out, kPageMark);
+  write(out, kTitleLine, {run.title});
+  write(out, kSexLine, {sex_name(run.sex)});
+  write(out, kDateLine, {month_name(run.month), run.year});
+  if (run.data_type <= 3) {
+    write(out, kCountRule);
+    write(out, kCountHeading2);
+    write(out, kCountHeading3);
+    write(out, kCountHeading4[run.data_type - 1]);
+    write(out, kCountRule);
+    for (int i = 0; i < kAgeGroups; ++i)
+      write(
+          out, kCountData,
+          {lower_age(i + 1), upper_age(i + 1), run.women[i], run.first_row[i], run.second_row[i]});
+  } else {
+    const int t = run.data_type - 4;
+    write(out, kAverageRule);
+    write(out, kAverageHeading2[t]);
+    write(out, kAverageHeading3);
+    write(out, kAverageHeading4[t]);
+    write(out, kAverageRule);
+    for (int i = 0; i < kAgeGroups; ++i)
+      write(out, kAverageData,
+            {lower_age(i + 1), upper_age(i + 1), run.first_row[i], run.second_row[i]});
+  }
+  if (run.mean_age == 0) write(out, kDefaultNote);
+}
+
+std::vector<int> failing_age_groups(const Averages& averages) {
+  std::vector<int> failing;
+  for (int i = 0; i < kAgeGroups; ++i) {
+    const double p = averages.parity[i];
+    const double s = averages.surviving[i];
+    if (!(s > 0 && p >= s && p < 10)) failing.push_back(i + 1);
+  }
+  return failing;
+}
+
+void write_averages_error(records::LineSink& out, const std::vector<int>& failing) {
+  write(out, kAveragesError);
+  for (int group : failing) write(out, kAgeGroupError, {lower_age(group), upper_age(group)});
+}
+
+bool mean_age_in_range(double mean_age) {
+  return mean_age >= 15 && mean_age <= 50;
+}
+
+void write_mean_age_error(records::LineSink& out) {
+  write(out, kMeanAgeError);
+}
+
+}  // namespace zelk

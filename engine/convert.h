@@ -1,0 +1,15 @@
+#pragma once
+// The five data types turned into average parity P(i) and average surviving S(i).
+#include "engine/dataset.h"
+
+namespace zelk {
+
+struct Averages {
+  Row parity{};     // P(i), children ever born per woman
+  Row surviving{};  // S(i), children surviving per woman
+};
+
+// data_type is 1..5; the women row is used by data types 1 to 3 only.
+Averages convert(int data_type, const Row& first, const Row& second, const Row& women);
+
+}  // namespace zelk

@@ -1,0 +1,71 @@
+#include "engine/dataset.h"
+
+#include <vector>
+
+namespace zelk {
+
+using records::integer;
+using records::Layout;
+using records::ReadOutcome;
+using records::real;
+using records::record_break;
+using records::skip;
+using records::text;
+
+namespace {
+
+const Layout kTitle = {text(72)};
+const Layout kHeader = {integer(2), skip(1),    integer(4), skip(1),   integer(1),
+                        skip(1),    real(5, 0), skip(1),    integer(1)};
+const Layout kCountRow = records::repeat(kAgeGroups, {real(10, 0)});
+const Layout kAverageRow = records::repeat(kAgeGroups, {real(6, 0)});
+const Layout kIgnoredRecord = {text(1)};
+const Layout kThreeIgnoredRecords = {text(1), record_break(), text(1), record_break(), text(1)};
+
+ReadOutcome read_row(records::RecordReader& in, const Layout& layout, Row& row) {
+  std::vector<records::InputValue> values;
+  const ReadOutcome outcome = in.read(layout, values);
+  if (outcome == ReadOutcome::ok)
+    for (int i = 0; i < kAgeGroups; ++i) row[i] = values[i].real;
+  return outcome;
+}
+
+}  // namespace
+
+ReadOutcome read_title(records::RecordReader& in, RunRecord& run) {
+  std::vector<records::InputValue> values;
+  const ReadOutcome outcome = in.read(kTitle, values);
+  if (outcome == ReadOutcome::ok) run.title = values[0].text;
+  return outcome;
+}
+
+ReadOutcome read_header(records::RecordReader& in, RunRecord& run) {
+  std::vector<records::InputValue> values;
+  const ReadOutcome outcome = in.read(kHeader, values);
+  if (outcome == ReadOutcome::ok) {
+    run.month = values[0].integer;
+    run.year = values[1].integer;
+    run.sex = values[2].integer;
+    run.mean_age = values[3].real;
+    run.data_type = values[4].integer;
+  }
+  return outcome;
+}
+
+ReadOutcome read_data_records(records::RecordReader& in, RunRecord& run) {
+  const bool counts = run.data_type <= 3;
+  const Layout& layout = counts ? kCountRow : kAverageRow;
+  ReadOutcome outcome = read_row(in, layout, run.first_row);
+  if (outcome == ReadOutcome::ok) outcome = read_row(in, layout, run.second_row);
+  if (outcome != ReadOutcome::ok) return outcome;
+  if (counts) return read_row(in, kCountRow, run.women);
+  std::vector<records::InputValue> ignored;
+  return in.read(kIgnoredRecord, ignored);
+}
+
+ReadOutcome skip_data_records(records::RecordReader& in) {
+  std::vector<records::InputValue> ignored;
+  return in.read(kThreeIgnoredRecords, ignored);
+}
+
+}  // namespace zelk

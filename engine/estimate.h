@@ -1,0 +1,50 @@
+#pragma once
+// Multipliers k(i), estimates q(x) and time references t(x) for all nine model families:
+// the Trussell equations for the Coale-Demeny families and the Palloni-Heligman equations,
+// which also take the mean age at maternity, for the Tessaravendill families.
+#include <array>
+
+#include "engine/convert.h"
+#include "engine/lifetable.h"
+
+namespace zelk {
+
+// Family numbers 1..9: 1 LATIN AM, 2 CHILEAN, 3 SO ASIAN, 4 FAR EAST, 5 GENERAL,
+// 6 NORTH, 7 SOUTH, 8 EAST, 9 WEST.
+constexpr int kFirstCoaleDemeny = 6;
+
+// The exact age x of the estimate of age group 1..7.
+constexpr int exact_age(int group) {
+  return group <= 3 ? group : 5 * (group - 3);
+}
+
+struct AgeGroupEstimate {
+  double multiplier = 0;      // k(i)
+  double q = 0;               // q(x)
+  double time_reference = 0;  // t(x)
+  double reference_date = 0;
+  double q1 = 0;    // q(1)
+  double q4_1 = 0;  // 4q1
+  double q5 = 0;    // q(5)
+};
+
+struct Estimates {
+  Row proportion_dead{};  // D(i)
+  double ratio1 = 0;      // P(1) / P(2)
+  double ratio2 = 0;      // P(2) / P(3)
+  // [family - 1][group - 1]
+  std::array<std::array<AgeGroupEstimate, kAgeGroups>, kFamilies> family{};
+
+  AgeGroupEstimate& at(int f, int group) { return family[f - 1][group - 1]; }
+  const AgeGroupEstimate& at(int f, int group) const { return family[f - 1][group - 1]; }
+};
+
+// Bounds an estimate: not above 0 gives 0.0000001, not below 1 gives 0.9999999 (both the
+// single-precision values); a NaN is not above 0.
+double bounded_estimate(double q);
+
+// D, the parity ratios, k, q and t of every family. P and S have passed the checks, so every
+// P(i) is positive; mean_age is the value after the default.
+void estimate(const Averages& averages, double mean_age, Estimates& estimates);
+
+}  // namespace zelk

@@ -1,0 +1,78 @@
+#include "engine/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace zelk {
+
+namespace {
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_file(const std::filesystem::path& folder,
+                                               std::string_view name) {
+  std::error_code error;
+  if (std::filesystem::exists(folder / name, error)) return folder / name;
+  std::optional<std::filesystem::path> found;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string entry = it->path().filename().string();
+    if (same_ignoring_case(entry, name) && (!found || entry < found->filename().string()))
+      found = it->path();
+  }
+  return found;
+}
+
+ReportFile::ReportFile(const std::filesystem::path& folder, std::string_view name) : name_(name) {
+  const std::filesystem::path path = find_file(folder, name).value_or(folder / name);
+  // No O_TRUNC: an existing report stays as it is until the first line is written.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) fail("cannot be opened or created", errno);
+}
+
+ReportFile::~ReportFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ReportFile::fail(const char* what, int error) const {
+  throw FatalFileError(name_ + " " + what + ": " + std::strerror(error));
+}
+
+void ReportFile::write_line(std::string_view line) {
+  if (!cut_) {
+    if (::ftruncate(fd_, 0) != 0) fail("cannot be written", errno);
+    cut_ = true;
+  }
+  std::string bytes(line);
+  bytes += "\r\n";
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail("cannot be written", n < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void ReportFile::close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0) fail("cannot be written", errno);
+}
+
+}  // namespace zelk

@@ -1,0 +1,66 @@
+#include "engine/lifetable.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/records.h"
+
+namespace zelk {
+
+namespace {
+
+using records::Layout;
+using records::real;
+using records::skip;
+
+constexpr std::string_view kFileNames[27] = {
+    "TAB11", "TAB12", "TAB13", "TAB14", "TAB15", "TAB16", "TAB17", "TAB18", "TAB19",
+    "TAB21", "TAB22", "TAB23", "TAB24", "TAB25", "TAB26", "TAB27", "TAB28", "TAB29",
+    "TAB31", "TAB32", "TAB33", "TAB34", "TAB35", "TAB36", "TAB37", "TAB38", "TAB39"};
+
+// A row label of `label` columns, then the seven values of five implied decimals; the
+// eleven columns between q(3) and q(5) are never read.
+Layout table_row(int label) {
+  const auto value = real(7, 5);
+  return {skip(label), skip(2), value, skip(2), value, skip(2), value, skip(11),
+          value,       skip(2), value, skip(2), value, skip(2), value};
+}
+
+const Layout kTessaravendillRow = table_row(5);
+const Layout kCoaleDemenyRow = table_row(7);
+
+}  // namespace
+
+std::string_view table_file_name(int sex, int family) {
+  return kFileNames[(sex - 1) * kFamilies + family - 1];
+}
+
+void load_life_table(const std::filesystem::path& folder, int sex, int family, LifeTable& table) {
+  const std::string name(table_file_name(sex, family));
+  const auto path = find_file(folder, name);
+  if (!path) throw FatalFileError("model life table file " + name + " is missing");
+  std::ifstream file(*path, std::ios::binary);
+  if (!file.is_open()) throw FatalFileError("model life table file " + name + " cannot be opened");
+  records::RecordReader reader(file);
+  const Layout& layout = family <= 5 ? kTessaravendillRow : kCoaleDemenyRow;
+  table.rows = table_rows(family);
+  std::vector<records::InputValue> values;
+  for (int r = 0; r < table.rows; ++r) {
+    switch (reader.read(layout, values)) {
+      case records::ReadOutcome::ok:
+        for (int j = 0; j < 7; ++j) table.q[r][j] = values[j].real;
+        break;
+      case records::ReadOutcome::end_of_file:
+        throw FatalFileError("model life table file " + name + " is short: it holds " +
+                             std::to_string(r) + " rows, " + std::to_string(table.rows) +
+                             " are needed");
+      case records::ReadOutcome::read_error:
+        throw FatalFileError("model life table file " + name + ", row " + std::to_string(r + 1) +
+                             ": a value is not a number");
+    }
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,7 @@
+#include <iostream>
+
+#include "engine/run.h"
+
+int main() {
+  return zelk::run(".", std::cout);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// Fixed-column records: the only place where columns are parsed or formatted. Every read and
+// write of the engine is a layout, a list of items much like a FORMAT statement.
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelk::records {
+
+struct Item {
+  enum class Kind { text, integer, real, skip, literal, record_break };
+  Kind kind;
+  int width = 0;
+  int decimals = 0;
+  std::string_view literal = {};
+};
+
+inline Item text(int width) {
+  return {Item::Kind::text, width};
+}
+inline Item integer(int width) {
+  return {Item::Kind::integer, width};
+}
+inline Item real(int width, int decimals) {
+  return {Item::Kind::real, width, decimals};
+}
+inline Item skip(int columns) {
+  return {Item::Kind::skip, columns};
+}
+inline Item lit(std::string_view s) {
+  return {Item::Kind::literal, 0, 0, s};
+}
+inline Item record_break() {
+  return {Item::Kind::record_break};
+}
+
+using Layout = std::vector<Item>;
+
+Layout operator+(Layout a, const Layout& b);
+Layout repeat(int times, const Layout& group);
+
+// ---- Input ----
+
+enum class ReadOutcome { ok, end_of_file, read_error };
+
+struct InputValue {
+  Item::Kind kind = Item::Kind::text;
+  std::string text;
+  std::int32_t integer = 0;
+  double real = 0;
+};
+
+// Reads records (lines) from a stream: LF or CR LF ends a record, a last record without a
+// line end counts, and a run of end-of-file marks (26) and NULs at the very end is not data.
+// Only the first kKeptColumns characters of a record are kept; no layout reaches that far,
+// so a line of any length costs no memory.
+class RecordReader {
+ public:
+  static constexpr std::size_t kKeptColumns = 256;
+
+  explicit RecordReader(std::istream& in) : in_(in) {}
+
+  // One layout; its end skips the rest of the record. `values` receives one entry per text,
+  // integer or real item read.
+  ReadOutcome read(const Layout& layout, std::vector<InputValue>& values);
+
+  // The next whole record (at most kKeptColumns characters); false at end of file.
+  bool next_record(std::string& record);
+
+ private:
+  int get_byte();
+
+  std::istream& in_;
+  std::vector<char> buffer_ = std::vector<char>(1 << 16);
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  bool at_end_ = false;
+};
+
+// Field parsers, given the field's characters (commas already dealt with by the reader).
+// False means a read error.
+bool parse_integer(std::string_view field, std::int32_t& value);
+bool parse_real(std::string_view field, int decimals, double& value);
+
+// ---- Output ----
+
+struct Value {
+  enum class Kind { text, integer, real };
+  Value(std::string_view s) : kind(Kind::text), text(s) {}
+  Value(const char* s) : kind(Kind::text), text(s) {}
+  Value(const std::string& s) : kind(Kind::text), text(s) {}
+  Value(int i) : kind(Kind::integer), integer(i) {}
+  Value(double r) : kind(Kind::real), real(r) {}
+  Kind kind;
+  std::string_view text;
+  std::int64_t integer = 0;
+  double real = 0;
+};
+
+std::string format_integer(std::int64_t value, int width);
+// The exact decimal expansion of `value` rounded to `decimals` places, halves away from zero;
+// no zero before the point when decimals > 0; asterisks when too wide or not finite.
+std::string format_real(double value, int width, int decimals);
+
+// Where written lines go. Lines are given without their line end.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  virtual void write_line(std::string_view line) = 0;
+};
+
+// Collects lines with CR LF ends, as they would stand in the file.
+class StringSink : public LineSink {
+ public:
+  void write_line(std::string_view line) override;
+  std::string text;
+};
+
+// Writes one layout. A value list shorter than the layout's fields ends the layout at the
+// first field that has no value.
+void write(LineSink& sink, const Layout& layout, const std::vector<Value>& values = {});
+
+}  // namespace zelk::records

@@ -1,0 +1,197 @@
+#include "engine/report.h"
+
+#include <vector>
+
+#include "engine/checks.h"
+
+namespace zelk {
+
+using records::integer;
+using records::Layout;
+using records::lit;
+using records::real;
+using records::repeat;
+using records::skip;
+using records::text;
+using records::Value;
+using records::write;
+
+namespace {
+
+const std::string kDoubleRule(128, '=');
+const std::string kSingleRule(128, '-');
+
+// Lines shared by both sections.
+const Layout kPageMark = {lit("1")};
+const Layout kEmpty = {};
+const Layout kTitle = {skip(12), lit("INDIRECT ESTIMATION OF EARLY AGE MORTALITY FOR"), skip(1),
+                       text(72)};
+const Layout kSex = {skip(12), text(16)};
+const Layout kDate = {skip(12), lit("ENUMERATION DATE: "), text(4), integer(4)};
+const Layout kEquals = {skip(3), lit(kDoubleRule)};
+const Layout kDashes = {skip(3), lit(kSingleRule)};
+const Layout kAgeLabel = {integer(2), lit("-"), integer(2)};
+// Columns 1 to 51 of a main table line: label, P, S, D, x.
+const Layout kMainStart =
+    Layout{skip(3)} + kAgeLabel +
+    Layout{skip(1), real(10, 3), real(10, 3), skip(5), real(4, 3), skip(6), integer(2), skip(5)};
+const Layout kInfant = {skip(3), lit("INFANT MORTALITY RATE:  q(1)")};
+const Layout kChild = {skip(3), lit("PROBABILITY OF DYING BETWEEN AGES 1 AND 5:  q")};
+const Layout kChildSubscripts = {skip(46), lit("4 1")};
+const Layout kUnderFive = {skip(3), lit("PROBABILITY OF DYING BY AGE 5:  q(5)")};
+const Layout kMainHeading7Start = {skip(2), lit(" AGE OF "),   skip(7), lit("CHILDREN"),
+                                   skip(6), lit("PROPORTION"), skip(3), lit("AGE")};
+const Layout kMainHeading8Start = {skip(2), lit(" WOMAN  "),  skip(4), lit("BORN"),
+                                   skip(2), lit("SURVIVING"), skip(5), lit("DEAD"),
+                                   skip(7), lit("x")};
+
+// How the two sections differ.
+struct Section {
+  int first_family;
+  int families;
+  Layout heading6, heading7, heading8, heading9;
+  Layout main_families;  // per family: q(x), t(x)
+  Layout summary_heading1, summary_heading2, summary_heading3;
+  Layout summary_families;  // per family: reference date, measure
+  Layout note1, note2;
+};
+
+const Section kCoaleDemeny = {
+    kFirstCoaleDemeny,
+    4,
+    {skip(16), lit("AVERAGE NO."), skip(54), lit("COALE-DEMENY MODELS")},
+    kMainHeading7Start + Layout{skip(34), lit("(TRUSSELL EQUATIONS)")},
+    kMainHeading8Start + Layout{skip(14), lit(" NORTH  "), skip(11), lit(" SOUTH  "), skip(11),
+                                lit("  EAST  "), skip(11), lit("  WEST  "), skip(4)},
+    Layout{skip(57), lit("q(x)"), skip(4), lit("t(x)")} +
+        repeat(3, {skip(7), lit("q(x)"), skip(4), lit("t(x)")}),
+    repeat(4, {real(10, 3), skip(3), lit("("), real(4, 1), lit(")")}),
+    {lit("   COALE-DEMENY: "), skip(9), lit(" NORTH  "), skip(19), lit(" SOUTH  "), skip(19),
+     lit("  EAST  "), skip(19), lit("  WEST  "), skip(10)},
+    Layout{skip(2), lit(" AGE OF ")} + repeat(4, {skip(12), lit("REFERENCE"), skip(6)}) +
+        Layout{skip(3)},
+    Layout{skip(2), lit(" WOMAN  "), skip(12), lit("DATE"), skip(7), lit("q")} +
+        repeat(3, {skip(15), lit("DATE"), skip(7), lit("q")}) + Layout{skip(5)},
+    repeat(4, {skip(14), real(6, 1), skip(3), real(4, 3)}),
+    {skip(3), lit("NOTE: A q VALUE OF .999 DENOTES VALUE BELOW A LEVEL 1 MODEL LIFE TABLE")},
+    {skip(15), lit("\""), skip(6), lit(".000"), skip(7), lit("\""), skip(7),
+     lit("ABOVE A LEVEL 25"), skip(9), lit("\"")},
+};
+
+const Section kTessaravendill = {
+    1,
+    5,
+    {skip(16), lit("AVERAGE NO."), skip(53), lit("TESSARAVENDILL MODELS")},
+    kMainHeading7Start + Layout{skip(30), lit("(PALLONI-HELIGMAN EQUATIONS)")},
+    kMainHeading8Start + Layout{skip(9), lit("LATIN AM"), skip(8), lit("CHILEAN "), skip(8),
+                                lit("SO ASIAN"), skip(8), lit("FAR EAST"), skip(8), lit("GENERAL "),
+                                skip(4)},
+    Layout{skip(54), lit("q(x)"), skip(4), lit("t(x)")} +
+        repeat(4, {skip(4), lit("q(x)"), skip(4), lit("t(x)")}),
+    repeat(5, {real(7, 3), skip(3), lit("("), real(4, 1), lit(")")}),
+    {lit("   TESSARAVENDILL:"), skip(1), lit("LATIN AM"), skip(16), lit("CHILEAN "), skip(16),
+     lit("SO ASIAN"), skip(16), lit("FAR EAST"), skip(16), lit("GENERAL "), skip(15)},
+    Layout{skip(2), lit(" AGE OF ")} + repeat(5, {skip(9), lit("REFERENCE"), skip(6)}),
+    Layout{skip(2), lit(" WOMAN  "), skip(9), lit("DATE"), skip(7), lit("q")} +
+        repeat(4, {skip(12), lit("DATE"), skip(7), lit("q")}) + Layout{skip(5)},
+    repeat(5, {skip(11), real(6, 1), skip(3), real(4, 3)}),
+    {skip(3),
+     lit("NOTE: A q VALUE OF .999 DENOTES VALUE FROM TABLE WITH LIFE EXPECTANCY LESS THAN 35")},
+    {skip(15), lit("\""), skip(6), lit(".000"), skip(23), lit("\""), skip(23),
+     lit("GREATER THAN 75")},
+};
+
+const Layout kMeanAge = {skip(3), lit("MEAN AGE AT MATERNITY = "), real(5, 2)};
+const Layout kMeanAgeDefault = kMeanAge + Layout{skip(2), lit("(DEFUALT VALUE USED)")};
+
+enum class Measure { q1, q4_1, q5 };
+
+double measure(const AgeGroupEstimate& a, Measure m) {
+  switch (m) {
+    case Measure::q1:
+      return a.q1;
+    case Measure::q4_1:
+      return a.q4_1;
+    default:
+      return a.q5;
+  }
+}
+
+void write_section(records::LineSink& out, const Section& section, const ReportInput& in) {
+  const Estimates& e = in.estimates;
+  const int last_family = section.first_family + section.families - 1;
+
+  write(out, kPageMark);
+  write(out, kTitle, {in.title});
+  write(out, kSex, {sex_name(in.sex)});
+  write(out, kDate, {month_name(in.month), in.year});
+  write(out, kEquals);
+  write(out, section.heading6);
+  write(out, section.heading7);
+  write(out, section.heading8);
+  write(out, section.heading9);
+  write(out, kDashes);
+  const Layout main_line = kMainStart + section.main_families;
+  for (int g = 1; g <= kAgeGroups; ++g) {
+    std::vector<Value> values = {lower_age(g),
+                                 upper_age(g),
+                                 in.averages.parity[g - 1],
+                                 in.averages.surviving[g - 1],
+                                 e.proportion_dead[g - 1],
+                                 exact_age(g)};
+    for (int f = section.first_family; f <= last_family; ++f) {
+      values.emplace_back(e.at(f, g).q);
+      values.emplace_back(e.at(f, g).time_reference);
+    }
+    write(out, main_line, values);
+  }
+  write(out, kEmpty);
+  if (section.first_family == 1) {
+    write(out, in.mean_age_default ? kMeanAgeDefault : kMeanAge, {in.mean_age});
+    write(out, kEmpty);
+  }
+  write(out, kEquals);
+  write(out, section.summary_heading1);
+  write(out, kDashes);
+  write(out, section.summary_heading2);
+  write(out, section.summary_heading3);
+  write(out, kDashes);
+
+  const Layout summary_line = Layout{skip(3)} + kAgeLabel + section.summary_families;
+  auto summary_table = [&](Measure m) {
+    for (int g = 1; g <= kAgeGroups; ++g) {
+      std::vector<Value> values = {lower_age(g), upper_age(g)};
+      for (int f = section.first_family; f <= last_family; ++f) {
+        values.emplace_back(e.at(f, g).reference_date);
+        values.emplace_back(measure(e.at(f, g), m));
+      }
+      write(out, summary_line, values);
+    }
+  };
+  write(out, kInfant);
+  write(out, kEmpty);
+  summary_table(Measure::q1);
+  write(out, kEmpty);
+  write(out, kDashes);
+  write(out, kChild);
+  write(out, kChildSubscripts);
+  summary_table(Measure::q4_1);
+  write(out, kEmpty);
+  write(out, kDashes);
+  write(out, kUnderFive);
+  write(out, kEmpty);
+  summary_table(Measure::q5);
+  write(out, kEmpty);
+  write(out, kEquals);
+  write(out, section.note1);
+  write(out, section.note2);
+}
+
+}  // namespace
+
+void write_estimation_report(records::LineSink& out, const ReportInput& input) {
+  write_section(out, kCoaleDemeny, input);
+  write_section(out, kTessaravendill, input);
+}
+
+}  // namespace zelk

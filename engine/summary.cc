@@ -1,0 +1,55 @@
+#include "engine/summary.h"
+
+#include <cmath>
+
+namespace zelk {
+
+double decimal_date(int month, int year) {
+  return year + (month - 0.5) / 12;
+}
+
+void set_reference_dates(int month, int year, Estimates& e) {
+  const double enumeration = decimal_date(month, year);
+  for (auto& family : e.family)
+    for (auto& a : family) a.reference_date = enumeration - a.time_reference;
+}
+
+void place_family(int family, const LifeTable& table, Estimates& e) {
+  const int n = table.rows;
+  const auto& t = table.q;
+  for (int i = 0; i < kAgeGroups; ++i) {
+    AgeGroupEstimate& a = e.at(family, i + 1);
+    const double q = a.q;
+    if (q > t[0][i]) {
+      a.q1 = a.q4_1 = a.q5 = kAboveTableMarker;
+    } else if (q < t[n - 1][i]) {
+      a.q1 = a.q4_1 = a.q5 = 0;
+    } else {
+      // q lies in [T(N), T(1)], so some row r >= 2 is not greater than q.
+      int r = 1;
+      while (r < n - 1 && t[r][i] > q) ++r;
+      const double upper = t[r - 1][i];
+      const double lower = t[r][i];
+      // Equal neighbours (a table that does not fall strictly) would divide by 0; q then
+      // equals both, and the upper row's values are the answer.
+      const double weight = lower == upper ? 0 : (q - upper) / (lower - upper);
+      a.q1 = t[r - 1][0] * (1 - weight) + t[r][0] * weight;
+      a.q5 = t[r - 1][3] * (1 - weight) + t[r][3] * weight;
+      a.q4_1 = (a.q5 - a.q1) / (1 - a.q1);
+    }
+  }
+}
+
+double round_to_tenth(double value) {
+  return std::round(10 * value) / 10;
+}
+
+void round_for_report(Estimates& e) {
+  for (auto& family : e.family)
+    for (auto& a : family) {
+      a.time_reference = round_to_tenth(a.time_reference);
+      a.reference_date = round_to_tenth(a.reference_date);
+    }
+}
+
+}  // namespace zelk

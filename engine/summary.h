@@ -1,0 +1,27 @@
+#pragma once
+// Placing estimates in their model life table (q(1), 4q1, q(5)), reference dates, and the
+// rounding of t(x) and the dates for the report.
+#include "engine/estimate.h"
+#include "engine/lifetable.h"
+
+namespace zelk {
+
+// The marker for an estimate above the first row of its table (single precision, widened).
+constexpr double kAboveTableMarker = double(0.999f);
+
+// The enumeration date as a year with a fraction, the month standing for its middle.
+double decimal_date(int month, int year);
+
+// Reference date = enumeration date - t(x), from the unrounded t(x).
+void set_reference_dates(int month, int year, Estimates& estimates);
+
+// q(1), 4q1 and q(5) of the seven estimates of `family`, from its table.
+void place_family(int family, const LifeTable& table, Estimates& estimates);
+
+// The nearest multiple of 0.1, halves away from zero.
+double round_to_tenth(double value);
+
+// Rounds every t(x) and reference date for the report.
+void round_for_report(Estimates& estimates);
+
+}  // namespace zelk
