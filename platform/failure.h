@@ -8,9 +8,11 @@ namespace platform {
 namespace failure {
 inline constexpr int kBadFileNameOrNumber = 52;
 inline constexpr int kFileNotFound = 53;
+inline constexpr int kBadFileMode = 54;  // reading a file opened for writing, or the reverse
 inline constexpr int kFileAlreadyOpen = 55;
 inline constexpr int kDeviceIo = 57;
 inline constexpr int kDiskFull = 61;
+inline constexpr int kInputPastEnd = 62;  // for callers that need a line that is not there
 inline constexpr int kBadFileName = 64;
 inline constexpr int kDeviceUnavailable = 68;
 inline constexpr int kPermissionDenied = 70;
