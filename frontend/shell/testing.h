@@ -1,0 +1,86 @@
+#pragma once
+// A whole machine for screen tests: a temporary machine folder with drives A to D, the
+// scripted console, a printer in memory, a fake clock (pauses cost no time), the command
+// interpreter and a shell over them. Feed keys, run screens, read rows.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "frontend/shell/shell.h"
+#include "platform/clock.h"
+#include "platform/command.h"
+#include "platform/console_scripted.h"
+#include "platform/drives.h"
+#include "platform/printer.h"
+
+namespace shell::testing {
+
+inline std::filesystem::path make_machine_folder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "nuvir-shell-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  const std::filesystem::path root(pattern);
+  for (const char* d : {"A", "B", "C", "D"}) std::filesystem::create_directory(root / d);
+  return root;
+}
+
+struct TestMachine {
+  TestMachine()
+      : root(make_machine_folder()),
+        drives(platform::read_drive_map(root)),
+        commands(drives, console),
+        sh(console, drives, commands, printer, clock) {}
+  ~TestMachine() {
+    std::error_code ec;
+    std::filesystem::permissions(root / "A", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(root, ec);
+  }
+
+  std::filesystem::path folder(char drive) const { return root / std::string(1, drive); }
+  // Writes a file as it stands (no line ends added).
+  void write(char drive, const std::string& name, std::string_view bytes) const {
+    std::ofstream(folder(drive) / name, std::ios::binary) << bytes;
+  }
+  // Writes lines, each ended by CR LF.
+  void write_lines(char drive, const std::string& name,
+                   std::initializer_list<std::string_view> lines) const {
+    std::string bytes;
+    for (auto l : lines) (bytes += l) += "\r\n";
+    write(drive, name, bytes);
+  }
+  std::string read(char drive, const std::string& name) const {
+    std::ifstream in(folder(drive) / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool exists(char drive, const std::string& name) const {
+    return std::filesystem::exists(folder(drive) / name);
+  }
+
+  std::string row(int r) const { return console.row(r); }
+  // A row without its trailing blanks.
+  std::string text(int r) const {
+    std::string s = console.row(r);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  }
+  // What starts at a column of a row (trailing blanks dropped).
+  std::string at(int r, int col) const {
+    return text(r).substr(std::min<std::size_t>(col - 1, 80));
+  }
+
+  std::filesystem::path root;
+  platform::ScriptedConsole console;
+  platform::MemoryPrinter printer;
+  platform::FakeClock clock;
+  platform::Drives drives;
+  platform::CommandInterpreter commands;
+  Shell sh;
+};
+
+}  // namespace shell::testing
