@@ -1,0 +1,277 @@
+#include "engine/records.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+namespace zelk::records {
+namespace {
+
+std::vector<std::string> all_records(const std::string& bytes) {
+  std::istringstream in(bytes);
+  RecordReader reader(in);
+  std::vector<std::string> records;
+  std::string r;
+  while (reader.next_record(r)) records.push_back(r);
+  return records;
+}
+
+TEST(RecordInput, LineEndsAndEndOfFileMarks) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string bytes;
+    V records;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},                     // last line without a line end
+      {"a\r\nb\r", {"a", "b"}},                 // a last line ended by a lone CR
+      {"a\rb\n", {"a\rb"}},                     // a CR inside a line is data
+      {"\n\n", {"", ""}},                       // empty records count
+      {"\x1a", {}},                             // only an end-of-file mark: empty
+      {std::string("\x1a\0\x1a", 3), {}},       // marks and NULs only: empty
+      {"a\r\n\x1a", {"a"}},                     // trailing mark is not a record
+      {std::string("a\r\n\0\0", 5), {"a"}},     // trailing NULs neither
+      {"a\x1a", {"a"}},                         // nor on the last line
+      {"a\x1a\r\nb\r\n", {"a\x1a", "b"}},       // a mark that is not at the end is data
+      {std::string("a\r\n\0b", 5), {"a", std::string("\0b", 2)}},
+      {"a\r\n\x1a\r\n", {"a", "\x1a"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(all_records(c.bytes), c.records) << c.bytes;
+}
+
+TEST(RecordInput, VeryLongLineKeepsItsStartOnly) {
+  std::string line(5'000'000, 'x');
+  line.replace(0, 3, "abc");
+  const auto records = all_records(line + "\r\nnext\r\n");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], "abc" + std::string(RecordReader::kKeptColumns - 3, 'x'));
+  EXPECT_EQ(records[1], "next");
+  // A CR right after the kept columns is not kept either.
+  EXPECT_EQ(all_records(std::string(RecordReader::kKeptColumns, 'y') + "\r\n")[0],
+            std::string(RecordReader::kKeptColumns, 'y'));
+}
+
+// One field read through the reader, as the engine reads it.
+struct FieldCase {
+  std::string record;
+  Item item;
+  ReadOutcome outcome;
+  double value;  // integer or real
+};
+
+TEST(RecordInput, NumericFields) {
+  const FieldCase cases[] = {
+      // integers
+      {"12", integer(2), ReadOutcome::ok, 12},
+      {"3 ", integer(2), ReadOutcome::ok, 3},  // blanks are ignored, not zeros
+      {" 3", integer(2), ReadOutcome::ok, 3},
+      {"  ", integer(2), ReadOutcome::ok, 0},
+      {"", integer(2), ReadOutcome::ok, 0},  // beyond the record: blanks
+      {"-7", integer(2), ReadOutcome::ok, -7},
+      {"+7", integer(2), ReadOutcome::ok, 7},
+      {" - 7", integer(4), ReadOutcome::ok, -7},
+      {"\t7", integer(2), ReadOutcome::ok, 7},  // a tab is a blank
+      {"1 2 3", integer(5), ReadOutcome::ok, 123},
+      {"x", integer(1), ReadOutcome::read_error, 0},
+      {"1x", integer(2), ReadOutcome::read_error, 0},
+      {"7-", integer(2), ReadOutcome::read_error, 0},  // the sign must lead
+      {"-", integer(1), ReadOutcome::read_error, 0},
+      {"1.", integer(2), ReadOutcome::read_error, 0},
+      {"2147483647", integer(10), ReadOutcome::ok, 2147483647},
+      {"-2147483648", integer(11), ReadOutcome::ok, -2147483648.0},
+      {"2147483648", integer(10), ReadOutcome::read_error, 0},  // too large for 32 bits
+      {"-2147483649", integer(11), ReadOutcome::read_error, 0},
+      {"99999999999999999999", integer(20), ReadOutcome::read_error, 0},
+      // reals with 0 implied decimals
+      {"1 2 3 4   ", real(10, 0), ReadOutcome::ok, 1234},
+      {"     1234.", real(10, 0), ReadOutcome::ok, 1234},
+      {"      1234", real(10, 0), ReadOutcome::ok, 1234},
+      {"1234.5", real(10, 0), ReadOutcome::ok, 1234.5},
+      {"  27.", real(5, 0), ReadOutcome::ok, 27},
+      {"27   ", real(5, 0), ReadOutcome::ok, 27},
+      {"  275", real(5, 0), ReadOutcome::ok, 275},
+      {" .00 ", real(5, 0), ReadOutcome::ok, 0},
+      {"     ", real(5, 0), ReadOutcome::ok, 0},
+      {"-.5", real(5, 0), ReadOutcome::ok, -0.5},
+      {"+2.5", real(5, 0), ReadOutcome::ok, 2.5},
+      {"1.2.3", real(5, 0), ReadOutcome::read_error, 0},
+      {"abc", real(5, 0), ReadOutcome::read_error, 0},
+      {".", real(5, 0), ReadOutcome::read_error, 0},
+      {"-", real(5, 0), ReadOutcome::read_error, 0},
+      {"1/2", real(5, 0), ReadOutcome::read_error, 0},
+      {std::string("1\0", 2), real(5, 0), ReadOutcome::read_error, 0},
+      // exponents
+      {"1.5E2", real(10, 0), ReadOutcome::ok, 150},
+      {"1.5D2", real(10, 0), ReadOutcome::ok, 150},
+      {"1.5e-2", real(10, 0), ReadOutcome::ok, 0.015},
+      {"15d+1", real(10, 0), ReadOutcome::ok, 150},
+      {"2 E 1", real(10, 0), ReadOutcome::ok, 20},
+      {"1.5E", real(10, 0), ReadOutcome::read_error, 0},
+      {"1.5E+", real(10, 0), ReadOutcome::read_error, 0},
+      {"1.5+2", real(10, 0), ReadOutcome::read_error, 0},
+      {"E2", real(10, 0), ReadOutcome::read_error, 0},
+      {"1E2.5", real(10, 0), ReadOutcome::read_error, 0},
+      {"1E400", real(10, 0), ReadOutcome::read_error, 0},  // too large for a double
+      {"9E99999999", real(10, 0), ReadOutcome::read_error, 0},
+      {"1E-400", real(10, 0), ReadOutcome::ok, 0},  // too small: zero
+      // five implied decimals, as in the model life tables
+      {"  12345", real(7, 5), ReadOutcome::ok, 0.12345},
+      {" .12345", real(7, 5), ReadOutcome::ok, 0.12345},
+      {"0.12345", real(7, 5), ReadOutcome::ok, 0.12345},
+      {"     12", real(7, 5), ReadOutcome::ok, 0.00012},
+      {"1234567", real(7, 5), ReadOutcome::ok, 12.34567},
+      {"12345E1", real(7, 5), ReadOutcome::ok, 1.2345},
+  };
+  for (const FieldCase& c : cases) {
+    std::istringstream in(c.record + "\r\n");
+    RecordReader reader(in);
+    std::vector<InputValue> values;
+    const ReadOutcome outcome = reader.read({c.item}, values);
+    EXPECT_EQ(outcome, c.outcome) << "[" << c.record << "]";
+    if (outcome != ReadOutcome::ok || c.outcome != ReadOutcome::ok) continue;
+    const double got = c.item.kind == Item::Kind::integer ? values[0].integer : values[0].real;
+    EXPECT_EQ(got, c.value) << "[" << c.record << "]";
+  }
+}
+
+TEST(RecordInput, CommaEndsAFieldAndShiftsTheRest) {
+  struct Case {
+    std::string record;
+    Layout layout;
+    std::vector<double> values;
+  };
+  const Case cases[] = {
+      {"2.5,3.1", repeat(7, {real(6, 0)}), {2.5, 3.1, 0, 0, 0, 0, 0}},
+      {"1,2,3,4,5,6,7", repeat(7, {real(6, 0)}), {1, 2, 3, 4, 5, 6, 7}},
+      {",5", repeat(2, {real(6, 0)}), {0, 5}},  // a field of nothing before the comma is 0
+      {"1,22,333", repeat(3, {integer(4)}), {1, 22, 333}},
+      // a skip starts right after the comma as well
+      {"1,x22", {integer(4), skip(1), integer(4)}, {1, 22}},
+      {"12345,6", {real(10, 0), real(1, 0)}, {12345, 6}},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.record);
+    RecordReader reader(in);
+    std::vector<InputValue> values;
+    ASSERT_EQ(reader.read(c.layout, values), ReadOutcome::ok) << c.record;
+    std::vector<double> got;
+    for (const auto& v : values)
+      got.push_back(v.kind == Item::Kind::integer ? v.integer : v.real);
+    EXPECT_EQ(got, c.values) << c.record;
+  }
+}
+
+TEST(RecordInput, TextFieldsAndLayouts) {
+  std::istringstream in("short\r\n" + std::string(80, 'T') + "\r\nA\r\n\r\n");
+  RecordReader reader(in);
+  std::vector<InputValue> values;
+  ASSERT_EQ(reader.read({text(72)}, values), ReadOutcome::ok);
+  EXPECT_EQ(values[0].text, "short" + std::string(67, ' '));
+  ASSERT_EQ(reader.read({text(72)}, values), ReadOutcome::ok);
+  EXPECT_EQ(values[0].text, std::string(72, 'T'));  // columns 73-80 are ignored
+  // A layout across records: a record break moves on to the next record.
+  ASSERT_EQ(reader.read({text(1), record_break(), text(1)}, values), ReadOutcome::ok);
+  EXPECT_EQ(values[1].text, " ");
+  EXPECT_EQ(reader.read({text(1)}, values), ReadOutcome::end_of_file);
+}
+
+TEST(RecordInput, EndOfFileInsideALayout) {
+  std::istringstream in("a\r\nb\r\n");
+  RecordReader reader(in);
+  std::vector<InputValue> values;
+  EXPECT_EQ(reader.read({text(1), record_break(), text(1), record_break(), text(1)}, values),
+            ReadOutcome::end_of_file);
+}
+
+TEST(RecordOutput, RealFields) {
+  struct Case {
+    double value;
+    int width, decimals;
+    std::string text;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {0.123, 10, 3, "      .123"},
+      {0, 10, 3, "      .000"},
+      {0.999, 4, 3, ".999"},
+      {double(0.999f), 4, 3, ".999"},
+      {1.0, 4, 3, "****"},
+      {0.9996, 4, 3, "****"},  // rounds to 1.000
+      {0.9995, 4, 3, "****"},  // the double is just above the half
+      {0.99949, 4, 3, ".999"},
+      {1234, 15, 0, "          1234."},
+      {0, 15, 0, "             0."},
+      {27, 5, 2, "27.00"},
+      {26.5, 5, 2, "26.50"},
+      // rounding of the exact decimal expansion, halves away from zero
+      {0.0004, 10, 3, "      .000"},
+      {0.0005, 10, 3, "      .001"},  // 0.000500000000000000010...
+      {0.0045, 10, 3, "      .004"},  // 0.004499999999999999659...
+      {0.125, 10, 2, "       .13"},  // an exact half: away from zero
+      {0.375, 10, 2, "       .38"},
+      {2.25, 4, 1, " 2.3"},
+      {2.35, 4, 1, " 2.4"},  // 2.35000000000000008882
+      {2.45, 4, 1, " 2.5"},  // 2.45000000000000017763
+      {0.05, 4, 1, "  .1"},  // 0.05000000000000000277
+      {0.15, 4, 1, "  .1"},  // 0.14999999999999999445
+      {9.96, 4, 1, "10.0"},
+      {99.96, 4, 1, "****"},
+      {1.43211, 4, 1, " 1.4"},
+      {12.3, 4, 1, "12.3"},
+      {1978.609557, 6, 1, "1978.6"},
+      {1978.281667, 6, 1, "1978.3"},
+      {19999.96, 6, 1, "******"},
+      {-1.25, 5, 1, " -1.3"},
+      {-0.5, 4, 1, " -.5"},
+      {-0.0004, 5, 3, "-.000"},  // a negative value keeps its sign
+      {-0.0, 4, 1, "  .0"},      // a zero does not
+      {-12.3, 4, 1, "****"},
+      {0.0457, 20, 3, "                .046"},
+      {1e300, 10, 3, "**********"},
+      {5e-324, 10, 3, "      .000"},
+      {inf, 4, 1, "****"},
+      {-inf, 4, 1, "****"},
+      {std::nan(""), 6, 1, "******"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(format_real(c.value, c.width, c.decimals), c.text)
+        << c.value << " w=" << c.width << " d=" << c.decimals;
+}
+
+TEST(RecordOutput, IntegerFields) {
+  EXPECT_EQ(format_integer(9, 4), "   9");
+  EXPECT_EQ(format_integer(0, 4), "   0");
+  EXPECT_EQ(format_integer(-5, 4), "  -5");
+  EXPECT_EQ(format_integer(1980, 4), "1980");
+  EXPECT_EQ(format_integer(12345, 4), "****");
+  EXPECT_EQ(format_integer(-999, 4), "-999");
+  EXPECT_EQ(format_integer(-1000, 4), "****");
+  EXPECT_EQ(format_integer(-2147483648LL, 4), "****");
+}
+
+TEST(RecordOutput, LayoutsAndRecordBreaks) {
+  StringSink out;
+  write(out, {record_break(), record_break(), skip(4), lit("A"), record_break(), record_break(),
+              skip(4), lit("B")});
+  EXPECT_EQ(out.text, "\r\n\r\n    A\r\n\r\n    B\r\n");
+
+  out.text.clear();
+  write(out, {});  // an empty layout: one empty line
+  write(out, {lit("1")});
+  write(out, {skip(2), text(5), lit("|"), integer(3), real(6, 2), skip(3)},
+        {"abcdefg", 42, 3.14159});
+  EXPECT_EQ(out.text, "\r\n1\r\n  abcde| 42  3.14   \r\n");
+
+  // A value list shorter than the layout ends it at the first field without a value.
+  out.text.clear();
+  write(out, {lit("A"), integer(3), lit("B"), integer(3), lit("C")}, {7});
+  EXPECT_EQ(out.text, "A  7B\r\n");
+}
+
+}  // namespace
+}  // namespace zelk::records
