@@ -21,13 +21,18 @@ class CommandInterpreter {
 
   // Teaches a command; its name is compared without regard to case.
   void teach(const std::string& name, Command command);
-  // Throws Failure when the command cannot be started.
+  // Throws Failure when the command cannot be started: a drive change to a drive that is not
+  // ready (71) or not a drive (68), or a listing of such a drive. An unknown command is not a
+  // failure: it shows "Bad command or file name" on the console. A taught command is given
+  // the whole line.
   void run(std::string_view line);
 
   Drives& drives() { return drives_; }
   Console& console() { return console_; }
 
  private:
+  void dir(std::string_view arguments);
+
   Drives& drives_;
   Console& console_;
   std::map<std::string, Command> taught_;
