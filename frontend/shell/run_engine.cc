@@ -101,7 +101,9 @@ std::string failure_notice_line1(const RunState& state) {
   return std::string(25, ' ') + "Runtime Error in " + state.program_name;
 }
 
-std::string failure_notice_line2() { return std::string(22, ' ') + "Please check your input data"; }
+std::string failure_notice_line2() {
+  return std::string(22, ' ') + "Please check your input data";
+}
 
 ScreenId run_entry(Shell& sh) {
   sh.state.activity = Activity::kRunningEngine;
@@ -118,9 +120,9 @@ ScreenId run_entry(Shell& sh) {
 
 ScreenId run_prompt(Shell& sh) {
   sh.screen().clear();
-  print_at(sh, 25, 1,
-           "F2 <ENT> - Main Menu    F4 <ENT> - List Files on Drive " +
-               drive_text(sh.state.input_drive));
+  print_at(
+      sh, 25, 1,
+      "F2 <ENT> - Main Menu    F4 <ENT> - List Files on Drive " + drive_text(sh.state.input_drive));
   bind_file_listing(sh, sh.state.input_drive, 3);
   title_header(sh);
 

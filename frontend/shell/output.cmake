@@ -1,0 +1,20 @@
+# Running the engine, output routing (printing, the viewer, the copy to disk) and the
+# utility menu; included from frontend/CMakeLists.txt.
+set(_out ${CMAKE_CURRENT_LIST_DIR})
+add_library(nuvir_output
+  ${_out}/mortrun.cc
+  ${_out}/print_stream.cc
+  ${_out}/viewer.cc
+  ${_out}/run_engine.cc
+  ${_out}/output_routing.cc
+  ${_out}/utility.cc
+)
+target_include_directories(nuvir_output PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(nuvir_output PUBLIC nuvir_shell)
+
+add_executable(output_tests
+  ${_out}/viewer_test.cc
+  ${_out}/mortrun_test.cc
+)
+target_link_libraries(output_tests PRIVATE nuvir_output GTest::gtest_main)
+gtest_discover_tests(output_tests PROPERTIES LABELS output)

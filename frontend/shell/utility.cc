@@ -1,0 +1,187 @@
+#include "frontend/shell/utility.h"
+
+#include <algorithm>
+
+#include "frontend/shell/prompt.h"
+
+namespace shell {
+namespace {
+
+namespace place {
+inline constexpr int kProbeName = 2610;
+inline constexpr int kDelete = 2620;
+}  // namespace place
+
+void footer_with_utility(Shell& sh) {
+  print_at(sh, 25, 1, "F2 <ENT> - Main Menu    F3 <ENT> - Utility Menu    ");
+}
+
+}  // namespace
+
+std::string verb(Operation op) {
+  switch (op) {
+    case Operation::kPrint:
+      return "print";
+    case Operation::kView:
+      return "view on the screen";
+    case Operation::kCopy:
+      return "copy";
+    case Operation::kDelete:
+      return "delete";
+  }
+  return {};
+}
+
+int kind_question_column(Operation op) {
+  return static_cast<int>(nearest_even(20 - static_cast<double>(verb(op).size()) / 2));
+}
+
+int delete_question_column(std::size_t name_length) {
+  // Names longer than 33 characters would start left of the screen: they start in column 1.
+  const long col = nearest_even((35 - static_cast<double>(name_length)) / 2);
+  return static_cast<int>(std::max(col, 1L));
+}
+
+ScreenId utility_menu(Shell& sh, UtilityChoice& choice) {
+  for (;;) {
+    sh.state.activity = Activity::kUtility;
+    sh.state.report_source = ReportSource::kDataSet;
+    sh.drives.close_all();
+    sh.keys.off(3);
+    sh.keys.off(4);
+    sh.keys.bind(2, to(ScreenId::kMainMenu));
+    sh.screen().clear();
+    print_at(sh, 25, 1, "F2 <ENT> - Main Menu");
+    title_header(sh);
+    print_at(sh, 7, 29, std::string(22, '-'));
+    print_at(sh, 8, 34, "UTILITY MENU");
+    print_at(sh, 9, 29, std::string(22, '-'));
+    print_at(sh, 11, 29, "(1) Print");
+    print_at(sh, 12, 29, "(2) View on the screen");
+    print_at(sh, 13, 29, "(3) Copy");
+    print_at(sh, 14, 29, "(4) Delete");
+    const double value =
+        numeric_value(ask(sh, 17, 18, "Please select option number and press ENTER: "));
+    if (value < 1 || value > 4) {
+      sh.console.beep();
+      continue;
+    }
+    choice.operation = static_cast<Operation>(nearest_even(value));
+    sh.keys.bind(3, to(ScreenId::kUtilityMenu));
+    const bool names_only =
+        choice.operation == Operation::kCopy || choice.operation == Operation::kDelete;
+    if (sh.state.input_drive == sh.state.output_drive && names_only) {
+      sh.state.source_drive = sh.state.input_drive;
+      return ScreenId::kUtilityName;
+    }
+    return ScreenId::kKindQuestion;
+  }
+}
+
+ScreenId kind_question(Shell& sh, UtilityChoice& choice) {
+  for (;;) {
+    sh.screen().clear();
+    footer_with_utility(sh);
+    title_header(sh);
+    print_at(sh, 9, kind_question_column(choice.operation),
+             "Will you " + verb(choice.operation) + " an input or output data file? ");
+    print_at(sh, 11, 24, "(1) Input data   (from drive " + drive_text(sh.state.input_drive) + ")");
+    print_at(sh, 12, 24, "(2) Output data  (from drive " + drive_text(sh.state.output_drive) + ")");
+    const double value =
+        numeric_value(ask(sh, 14, 18, "Please select option number and press ENTER: "));
+    if (value < 1 || value > 2) {
+      sh.console.beep();
+      continue;
+    }
+    if (nearest_even(value) == 1) {
+      sh.state.data_kind = DataKind::kInputData;
+      sh.state.source_drive = sh.state.input_drive;
+    } else {
+      sh.state.data_kind = DataKind::kReport;
+      sh.state.source_drive = sh.state.output_drive;
+    }
+    return ScreenId::kUtilityName;
+  }
+}
+
+ScreenId utility_name(Shell& sh, UtilityChoice& choice) {
+  const Operation op = choice.operation;
+  const std::string v = verb(op);
+  const char drive = sh.state.source_drive;
+  sh.screen().clear();
+  print_at(sh, 25, 1,
+           "F2 <ENT> - Main Menu  F3 <ENT> - Utility Menu   F4 <ENT> - List Files on Drive " +
+               drive_text(drive));
+  bind_file_listing(sh, drive, 1);
+  title_header(sh);
+
+  for (;;) {
+    print_at(sh, 7, 10, "What is the name of the data set you wish to " + v + "?");
+    if (op != Operation::kDelete &&
+        (op == Operation::kCopy || sh.state.data_kind == DataKind::kReport))
+      print_at(sh, 8, 10, "To " + v + " your last output, type LAST.OUTPUT");
+    blank_row(sh, 9);
+    const std::string name = ask(sh, 9, 10, "For example: CHILD.DAT   ===> ");
+    if (const int message = name_rule_message(name)) {
+      report(sh, 12, 1, message);
+      continue;
+    }
+    if (upper(name) == "LAST.OUTPUT" && op != Operation::kDelete) {
+      sh.state.report_source = ReportSource::kLastRun;
+      sh.state.source_name = "output.res";
+      sh.state.data_kind = DataKind::kReport;
+      sh.state.source_drive = sh.state.output_drive;
+    } else {
+      const int kind = probe(sh, place::kProbeName, file_spec(drive, name));
+      sh.guard.disarm();
+      if (kind != 0) {
+        report(sh, 12, 1, kind);
+        continue;
+      }
+      sh.keys.off(4);
+      sh.state.report_source = ReportSource::kDataSet;
+      sh.state.source_name = name;
+      choice.name = name;
+    }
+    switch (op) {
+      case Operation::kPrint:
+        return ScreenId::kPrint;
+      case Operation::kView:
+        return ScreenId::kView;
+      case Operation::kCopy:
+        return ScreenId::kCopy;
+      case Operation::kDelete:
+        return ScreenId::kDelete;
+    }
+  }
+}
+
+ScreenId delete_dialogue(Shell& sh, UtilityChoice& choice) {
+  const std::string& name = choice.name;
+  const char drive = sh.state.source_drive;
+  for (;;) {
+    sh.screen().clear();
+    footer_with_utility(sh);
+    title_header(sh);
+    print_at(sh, 8, delete_question_column(name.size()),
+             "Are you sure you want to delete " + name + " from drive " + drive_text(drive));
+    const std::string answer = ask(sh, 11, 34, "Yes or No? ");
+    const char first = answer.empty() ? '\0' : answer[0];
+    if (first == 'y' || first == 'Y') {
+      unguarded(sh, place::kDelete, [&] { sh.drives.remove(file_spec(drive, name)); });
+      return ScreenId::kUtilityMenu;
+    }
+    if (first == 'n' || first == 'N') return ScreenId::kUtilityMenu;
+    sh.console.beep();
+  }
+}
+
+void add_utility_screens(Shell& sh) {
+  auto choice = std::make_shared<UtilityChoice>();
+  sh.screens.add(ScreenId::kUtilityMenu, [choice](Shell& s) { return utility_menu(s, *choice); });
+  sh.screens.add(ScreenId::kKindQuestion, [choice](Shell& s) { return kind_question(s, *choice); });
+  sh.screens.add(ScreenId::kUtilityName, [choice](Shell& s) { return utility_name(s, *choice); });
+  sh.screens.add(ScreenId::kDelete, [choice](Shell& s) { return delete_dialogue(s, *choice); });
+}
+
+}  // namespace shell
