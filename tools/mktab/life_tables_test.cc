@@ -126,6 +126,10 @@ struct BadInput {
   const char* message;  // a part of the refusal
 };
 
+void PrintTo(const BadInput& input, std::ostream* out) {
+  *out << input.name;
+}
+
 class RefusedInput : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(RefusedInput, IsRefusedWithItsReason) {
