@@ -27,7 +27,9 @@ std::set<std::string> tables;
   std::abort();
 }
 
-void remove_scratch() { fs::remove_all(scratch); }
+void remove_scratch() {
+  fs::remove_all(scratch);
+}
 
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
