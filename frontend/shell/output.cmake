@@ -8,6 +8,7 @@ add_library(nuvir_output
   ${_out}/run_engine.cc
   ${_out}/output_routing.cc
   ${_out}/utility.cc
+  ${_out}/output_screens.cc
 )
 target_include_directories(nuvir_output PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(nuvir_output PUBLIC nuvir_shell)
@@ -15,6 +16,8 @@ target_link_libraries(nuvir_output PUBLIC nuvir_shell)
 add_executable(output_tests
   ${_out}/viewer_test.cc
   ${_out}/mortrun_test.cc
+  ${_out}/output_routing_test.cc
+  ${_out}/utility_test.cc
 )
 target_link_libraries(output_tests PRIVATE nuvir_output GTest::gtest_main)
 gtest_discover_tests(output_tests PROPERTIES LABELS output)

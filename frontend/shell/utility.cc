@@ -176,8 +176,7 @@ ScreenId delete_dialogue(Shell& sh, UtilityChoice& choice) {
   }
 }
 
-void add_utility_screens(Shell& sh) {
-  auto choice = std::make_shared<UtilityChoice>();
+void add_utility_screens(Shell& sh, std::shared_ptr<UtilityChoice> choice) {
   sh.screens.add(ScreenId::kUtilityMenu, [choice](Shell& s) { return utility_menu(s, *choice); });
   sh.screens.add(ScreenId::kKindQuestion, [choice](Shell& s) { return kind_question(s, *choice); });
   sh.screens.add(ScreenId::kUtilityName, [choice](Shell& s) { return utility_name(s, *choice); });
