@@ -8,7 +8,9 @@
 namespace zelk {
 namespace {
 
-std::string blanks(int n) { return std::string(n, ' '); }
+std::string blanks(int n) {
+  return std::string(n, ' ');
+}
 const std::string kEnd = "\r\n";
 
 TEST(Checks, HeaderErrorTexts) {
@@ -24,8 +26,8 @@ TEST(Checks, HeaderErrorTexts) {
   const std::string month_line =
       blanks(9) + "THE MONTH IS INDICATED BY A VALUE OF 1 THROUGH 12, BUT " + "   0" + " WAS GIVEN";
   EXPECT_EQ(month_line.size(), 78u);  // columns 10-64, 65-68, 69-78
-  EXPECT_EQ(month.text, "1" + kEnd + kEnd + blanks(9) + "ERROR IN INPUT DATA" + kEnd +
-                            month_line + kEnd);
+  EXPECT_EQ(month.text,
+            "1" + kEnd + kEnd + blanks(9) + "ERROR IN INPUT DATA" + kEnd + month_line + kEnd);
 
   records::StringSink sex;
   write_sex_error(sex, -12);
@@ -43,8 +45,7 @@ TEST(Checks, WomenMustBeGreaterThanZero) {
 
   records::StringSink out;
   write_women_error(out, {500, 480, 0, 450, 430, 410, 400});
-  std::string expected = "1" + kEnd + kEnd + blanks(9) + "ERROR IN INPUT DATA" + kEnd +
-                         blanks(9) +
+  std::string expected = "1" + kEnd + kEnd + blanks(9) + "ERROR IN INPUT DATA" + kEnd + blanks(9) +
                          "THE NUMBER OF WOMEN TABULATED MUST BE GREATER THAN 0. VALUES GIVEN "
                          "WERE:" +
                          kEnd + kEnd;
@@ -68,8 +69,7 @@ TEST(Checks, AveragesFailEveryGroupThatBreaksARule) {
       {{nan, 2, 3, 4, 5, 6, 7}, {1, nan, 3, 4, 5, 6, 7}, {1, 2}},
       {{inf, 2, 3, 4, 5, 6, inf}, {1, 2, 3, 4, 5, 6, inf}, {1, 7}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(failing_age_groups({c.parity, c.surviving}), c.failing);
+  for (const Case& c : cases) EXPECT_EQ(failing_age_groups({c.parity, c.surviving}), c.failing);
 
   records::StringSink out;
   write_averages_error(out, {3, 6});
@@ -95,7 +95,8 @@ TEST(Checks, ProcedureFailedNotice) {
   records::StringSink out;
   write_procedure_failed(out);
   EXPECT_EQ(out.text, kEnd + kEnd + "    PROCEDURE FAILED TO RUN DUE TO USER ERROR IN DATA ENTRY" +
-                          kEnd + kEnd + "    PLEASE CHECK THAT ALL DATA ARE CORRECTLY CODED" + kEnd);
+                          kEnd + kEnd + "    PLEASE CHECK THAT ALL DATA ARE CORRECTLY CODED" +
+                          kEnd);
 }
 
 TEST(InputReport, AveragesTableOfDataType4) {
@@ -110,8 +111,8 @@ TEST(InputReport, AveragesTableOfDataType4) {
   run.second_row = {0.0457, .061, .069, .078, .089, .101, 1.0};
   records::StringSink out;
   write_input_report(out, run);
-  const std::string rule = blanks(9) + "---------" + blanks(12) + "-------" + blanks(11) +
-                           "-----------";
+  const std::string rule =
+      blanks(9) + "---------" + blanks(12) + "-------" + blanks(11) + "-----------";
   std::string expected = "1" + kEnd + blanks(9) + "INPUT DATA FOR " + run.title + kEnd + blanks(9) +
                          "BOTH SEXES      " + kEnd + blanks(9) + "ENUMERATION DATE: NOV 1990" +
                          kEnd + kEnd + kEnd + rule + kEnd;

@@ -18,7 +18,7 @@ TEST(Dataset, HeaderFields) {
   };
   const Case cases[] = {
       {" 7 1980 3  27.4 1", 7, 1980, 3, 27.4, 1},
-      {"3  1980 2  27.0 4", 3, 1980, 2, 27, 4},   // 3 and a blank: 3, not 30
+      {"3  1980 2  27.0 4", 3, 1980, 2, 27, 4},  // 3 and a blank: 3, not 30
       {" 3 1980 2  27.0 4", 3, 1980, 2, 27, 4},
       {"12 1980 1  27.  5", 12, 1980, 1, 27, 5},  // two blanks, 27 and a point
       {"12 1980 1 27    5", 12, 1980, 1, 27, 5},  // 27 and three blanks
@@ -80,7 +80,7 @@ TEST(Dataset, DataRecordsByDataType) {
 
   RunRecord r;
   EXPECT_EQ(read_data("1\r\n2\r\n", 4, r), ReadOutcome::end_of_file);  // record 5 missing
-  EXPECT_EQ(read_data("1\r\n2\r\n\r\n", 5, r), ReadOutcome::ok);        // an empty one will do
+  EXPECT_EQ(read_data("1\r\n2\r\n\r\n", 5, r), ReadOutcome::ok);       // an empty one will do
   EXPECT_EQ(read_data("1\r\n2\r\n", 2, r), ReadOutcome::end_of_file);
   EXPECT_EQ(read_data("1\r\n2\r\n3x\r\n", 3, r), ReadOutcome::read_error);
 }

@@ -62,7 +62,9 @@ TEST(LifeTable, ValueFieldForms) {
   TempFolder folder;
   // Coale-Demeny columns: values at 10-16, 19-25, 28-34, 46-52, 55-61, 64-70, 73-79.
   std::string first(90, ' ');
-  auto place = [&](int column, const std::string& text) { first.replace(column - 1, text.size(), text); };
+  auto place = [&](int column, const std::string& text) {
+    first.replace(column - 1, text.size(), text);
+  };
   place(1, "LEVEL 1");
   place(10, "  12345");
   place(19, " .12345");

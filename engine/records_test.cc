@@ -28,16 +28,16 @@ TEST(RecordInput, LineEndsAndEndOfFileMarks) {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\nb\n", {"a", "b"}},
-      {"a\nb", {"a", "b"}},                     // last line without a line end
-      {"a\r\nb\r", {"a", "b"}},                 // a last line ended by a lone CR
-      {"a\rb\n", {"a\rb"}},                     // a CR inside a line is data
-      {"\n\n", {"", ""}},                       // empty records count
-      {"\x1a", {}},                             // only an end-of-file mark: empty
-      {std::string("\x1a\0\x1a", 3), {}},       // marks and NULs only: empty
-      {"a\r\n\x1a", {"a"}},                     // trailing mark is not a record
-      {std::string("a\r\n\0\0", 5), {"a"}},     // trailing NULs neither
-      {"a\x1a", {"a"}},                         // nor on the last line
-      {"a\x1a\r\nb\r\n", {"a\x1a", "b"}},       // a mark that is not at the end is data
+      {"a\nb", {"a", "b"}},                  // last line without a line end
+      {"a\r\nb\r", {"a", "b"}},              // a last line ended by a lone CR
+      {"a\rb\n", {"a\rb"}},                  // a CR inside a line is data
+      {"\n\n", {"", ""}},                    // empty records count
+      {"\x1a", {}},                          // only an end-of-file mark: empty
+      {std::string("\x1a\0\x1a", 3), {}},    // marks and NULs only: empty
+      {"a\r\n\x1a", {"a"}},                  // trailing mark is not a record
+      {std::string("a\r\n\0\0", 5), {"a"}},  // trailing NULs neither
+      {"a\x1a", {"a"}},                      // nor on the last line
+      {"a\x1a\r\nb\r\n", {"a\x1a", "b"}},    // a mark that is not at the end is data
       {std::string("a\r\n\0b", 5), {"a", std::string("\0b", 2)}},
       {"a\r\n\x1a\r\n", {"a", "\x1a"}},
   };
@@ -160,8 +160,7 @@ TEST(RecordInput, CommaEndsAFieldAndShiftsTheRest) {
     std::vector<InputValue> values;
     ASSERT_EQ(reader.read(c.layout, values), ReadOutcome::ok) << c.record;
     std::vector<double> got;
-    for (const auto& v : values)
-      got.push_back(v.kind == Item::Kind::integer ? v.integer : v.real);
+    for (const auto& v : values) got.push_back(v.kind == Item::Kind::integer ? v.integer : v.real);
     EXPECT_EQ(got, c.values) << c.record;
   }
 }
@@ -212,7 +211,7 @@ TEST(RecordOutput, RealFields) {
       {0.0004, 10, 3, "      .000"},
       {0.0005, 10, 3, "      .001"},  // 0.000500000000000000010...
       {0.0045, 10, 3, "      .004"},  // 0.004499999999999999659...
-      {0.125, 10, 2, "       .13"},  // an exact half: away from zero
+      {0.125, 10, 2, "       .13"},   // an exact half: away from zero
       {0.375, 10, 2, "       .38"},
       {2.25, 4, 1, " 2.3"},
       {2.35, 4, 1, " 2.4"},  // 2.35000000000000008882

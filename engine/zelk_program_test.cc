@@ -1,1 +1,82 @@
+// Runs the built program zelk as its own process, the way the front end starts it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/test_folder.h"
+
+namespace zelk {
+namespace {
+
+using testing::TempFolder;
+
+struct Process {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Process run_zelk(const TempFolder& folder) {
+  TempFolder streams;  // kept out of the run's folder
+  const std::string out = (streams.path() / "stdout").string();
+  const std::string err = (streams.path() / "stderr").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(127);
+    ::execl(ZELK_PROGRAM, "zelk", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  return {WEXITSTATUS(status), streams.read("stdout"), streams.read("stderr")};
+}
+
+const std::string kNotice =
+    "                         Runtime Error in NUVIR\r\n"
+    "                      Please check your input data\r\n";
+
+TEST(ZelkProgram, EmptyInputLeavesTheReportUnchanged) {
+  TempFolder folder;
+  folder.write("input.res", "");
+  folder.write("output.res", kNotice);
+  const Process p = run_zelk(folder);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, "Stop - Program terminated.\r\n");
+  EXPECT_EQ(folder.read("output.res"), kNotice);
+}
+
+TEST(ZelkProgram, FullRun) {
+  TempFolder folder;
+  for (int f = 1; f <= 9; ++f) {
+    const std::string name = "TAB3" + std::to_string(f);
+    folder.write(name, TempFolder::read_file(std::filesystem::path(ZELK_DATA) / name));
+  }
+  folder.write("input.res", TempFolder::read_file(std::filesystem::path(ZELK_DATA) / "CHILD1.DAT"));
+  folder.write("output.res", kNotice);
+  const Process p = run_zelk(folder);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, "Stop - Program terminated.\r\n");
+  EXPECT_EQ(folder.read("output.res"),
+            TempFolder::read_file(std::filesystem::path(ZELK_TESTDATA) / "child1.res"));
+}
+
+TEST(ZelkProgram, MissingTableFileIsFatal) {
+  TempFolder folder;
+  folder.write("INPUT.RES", TempFolder::read_file(std::filesystem::path(ZELK_DATA) / "CHILD1.DAT"));
+  const Process p = run_zelk(folder);
+  EXPECT_NE(p.status, 0);
+  EXPECT_EQ(p.out, "zelk: model life table file TAB31 is missing\r\n");
+  EXPECT_EQ(p.out.find("Stop"), std::string::npos);
+  // The report holds the input report and nothing of the estimation.
+  const std::string report = folder.read("OUTPUT.RES");
+  EXPECT_EQ(report.rfind("1\r\n         INPUT DATA FOR SAMPLE 1", 0), 0u);
+  EXPECT_EQ(report.find("INDIRECT ESTIMATION"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelk
