@@ -21,3 +21,10 @@ add_executable(output_tests
 )
 target_link_libraries(output_tests PRIVATE nuvir_output GTest::gtest_main)
 gtest_discover_tests(output_tests PROPERTIES LABELS output)
+
+# The run tests start the real engine.
+target_sources(output_tests PRIVATE ${_out}/run_engine_test.cc)
+target_compile_definitions(output_tests PRIVATE
+  ZELK_PROGRAM="$<TARGET_FILE:zelk>"
+  NUVIR_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+add_dependencies(output_tests zelk)

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "frontend/shell/messages.h"
 #include "frontend/shell/output_screens.h"
 #include "frontend/shell/testing.h"
 #include "frontend/shell/utility.h"
@@ -14,6 +15,7 @@ namespace shell::testing {
 
 struct OutputMachine : TestMachine {
   OutputMachine() {
+    sh.state.messages = shell_message_table();
     sh.state.program_drive = 'C';
     sh.state.input_drive = 'A';
     sh.state.output_drive = 'B';
