@@ -295,6 +295,29 @@ TEST_F(RunTest, TableFileFaultsAreFatal) {
   }
 }
 
+TEST_F(RunTest, TablesOfTheSexAreReadInFamilyOrder) {
+  const std::string data_set = averages_data_set(" 29.0", kParity, kSurviving);  // females
+  for (int f = 1; f <= 9; ++f) {
+    // With TAB21 .. TAB2(f-1) in place, the next one is the one missed; no other sex's file
+    // is ever needed.
+    const Outcome o = run_with(data_set);
+    EXPECT_EQ(o.console,
+              "zelk: model life table file TAB2" + std::to_string(f) + " is missing\r\n");
+    const std::string name = "TAB2" + std::to_string(f);
+    folder.write(name, TempFolder::read_file(std::filesystem::path(ZELK_DATA) / name));
+  }
+  EXPECT_EQ(run_with(data_set).console, kStop);
+}
+
+TEST_F(RunTest, ReportThatCannotBeWrittenIsFatal) {
+  std::filesystem::create_symlink("/dev/full", folder.path() / "OUTPUT.RES");
+  folder.write("INPUT.RES", "TITLE\r\n");
+  std::ostringstream console;
+  EXPECT_NE(run(folder.path(), console), 0);
+  EXPECT_EQ(console.str().rfind("zelk: OUTPUT.RES cannot be written: ", 0), 0u) << console.str();
+  EXPECT_EQ(console.str().find("Stop"), std::string::npos);
+}
+
 TEST_F(RunTest, UnwritableReportIsFatal) {
   std::filesystem::create_directory(folder.path() / "OUTPUT.RES");
   folder.write("INPUT.RES", "TITLE\r\n");
