@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "frontend/shell/messages.h"
+
 namespace shell {
 
 inline constexpr char kProgramName[] = "NUVIR";
@@ -35,7 +37,7 @@ struct RunState {
   char found_drive = 0;
 
   // The ten shell messages (1 to 10), blank-padded so a shorter one overwrites a longer.
-  std::array<std::string, 10> messages{};
+  std::array<std::string, kMessageCount> messages = shell_message_table();
   const std::string& message(int n) const { return messages.at(n - 1); }
 
   Activity activity = Activity::kNone;

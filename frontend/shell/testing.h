@@ -71,7 +71,8 @@ struct TestMachine {
   }
   // What starts at a column of a row (trailing blanks dropped).
   std::string at(int r, int col) const {
-    return text(r).substr(std::min<std::size_t>(col - 1, 80));
+    const std::string t = text(r);
+    return static_cast<std::size_t>(col - 1) < t.size() ? t.substr(col - 1) : std::string();
   }
 
   std::filesystem::path root;

@@ -1,0 +1,110 @@
+// The general help pages and the worksheet help screen.
+#include "frontend/shell/help.h"
+
+#include "frontend/shell/test_support.h"
+
+namespace shell {
+namespace {
+
+using platform::key::character;
+
+class Help : public testing::ShellTest {
+ protected:
+  Help() {
+    install();
+    use_drives('C', 'A', 'B');
+  }
+};
+
+TEST_F(Help, ThreePagesEachEndedByAPLine) {
+  m.write_lines('C', "mini-hlp.res",
+                {"first page", "p is text here", "Page end", "second page", "", "  third row",
+                 "PAGE", "third page", "P"});
+  run_until_keys_end(ScreenId::kHelp);
+  EXPECT_EQ(m.row(1), std::string(31, ' ') + "HOW TO USE NUVIR" + std::string(33, ' '));
+  EXPECT_EQ(m.text(2), "");
+  EXPECT_EQ(m.text(3), "first page");
+  EXPECT_EQ(m.text(4), "p is text here");
+  EXPECT_EQ(m.text(5), "");
+  EXPECT_EQ(m.text(25), "F2 - Main Menu            Press any key to continue");
+  m.console.feed(character(' '));
+  run_until_keys_end(ScreenId::kHelp);
+  EXPECT_EQ(m.text(3), "second page");
+  EXPECT_EQ(m.text(4), "");
+  EXPECT_EQ(m.text(5), "  third row");
+  EXPECT_EQ(m.at(1, 32), "HOW TO USE NUVIR");
+  m.console.feed(character(' '));
+  m.console.feed(character(' '));
+  run_until_keys_end(ScreenId::kHelp);
+  EXPECT_EQ(m.text(3), "third page");
+  m.console.feed(character(' '));
+  m.console.feed(character(' '));
+  m.console.feed(character(' '));
+  run_until_keys_end(ScreenId::kHelp);
+  EXPECT_EQ(m.at(6, 37), "MAIN MENU");
+  EXPECT_EQ(m.console.beeps(), 0);
+}
+
+TEST_F(Help, F2OnTheSecondPageGoesToTheMainMenuAtOnce) {
+  m.write_lines('C', "mini-hlp.res", {"one", "P", "two", "P", "three", "P"});
+  m.console.feed(character(' '));
+  m.console.feed(f(2));
+  run_until_keys_end(ScreenId::kHelp);
+  EXPECT_EQ(m.at(6, 37), "MAIN MENU");
+}
+
+TEST_F(Help, AFullPageOf22LinesKeepsItsTitle) {
+  std::string text;
+  for (int i = 1; i <= 22; ++i) text += "line " + std::to_string(i) + "\r\n";
+  text += "P\r\n";
+  m.write('C', "mini-hlp.res", text);
+  run_until_keys_end(ScreenId::kHelp);
+  EXPECT_EQ(m.at(1, 32), "HOW TO USE NUVIR");
+  EXPECT_EQ(m.text(3), "line 1");
+  EXPECT_EQ(m.text(24), "line 22");
+  EXPECT_EQ(m.text(25), "F2 - Main Menu            Press any key to continue");
+}
+
+TEST_F(Help, AMissingHelpFileStopsTheProgram) {
+  EXPECT_EQ(run(m.sh, ScreenId::kHelp), 1);
+  EXPECT_EQ(m.text(1), "An error has occured in line : 5010  of the program.");
+  EXPECT_EQ(m.text(2), "Look up this error code in the C++ programming language manual: 53.");
+}
+
+TEST_F(Help, APageWithoutItsEndLineStopsTheProgram) {
+  m.write_lines('C', "mini-hlp.res", {"one", "P", "two"});
+  m.console.feed(character(' '));
+  EXPECT_EQ(run(m.sh, ScreenId::kHelp), 1);
+  EXPECT_EQ(m.text(1), "An error has occured in line : 5020  of the program.");
+}
+
+TEST_F(Help, WorksheetHelpShowsTheFirst23Lines) {
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "help line " + std::to_string(i) + "\r\n";
+  m.write('A', "hsNUVIR.res", text);
+  m.sh.screens.add(ScreenId::kWorksheetPage, [](Shell& sh) {
+    worksheet_help(sh);
+    return ScreenId::kEnd;
+  });
+  run_until_keys_end(ScreenId::kWorksheetPage);
+  EXPECT_EQ(m.text(1), "help line 1");
+  EXPECT_EQ(m.text(23), "help line 23");
+  EXPECT_EQ(m.text(24), "");
+  EXPECT_EQ(m.row(25),
+            std::string(22, ' ') + "Press any key to continue editing" + std::string(25, ' '));
+  m.console.feed(character(' '));
+  EXPECT_EQ(run(m.sh, ScreenId::kWorksheetPage), 0);
+}
+
+TEST_F(Help, AWorksheetHelpShorterThan23LinesStopsTheProgram) {
+  m.write_lines('A', "hsNUVIR.res", {"only", "two"});
+  m.sh.screens.add(ScreenId::kWorksheetPage, [](Shell& sh) {
+    worksheet_help(sh);
+    return ScreenId::kEnd;
+  });
+  EXPECT_EQ(run(m.sh, ScreenId::kWorksheetPage), 1);
+  EXPECT_EQ(m.text(1), "An error has occured in line : 5040  of the program.");
+}
+
+}  // namespace
+}  // namespace shell
