@@ -80,19 +80,19 @@ void check_field(const Field& f, int count, const RecordParser& p, int line) {
                  std::to_string(high),
              line);
   };
-  auto ends = [&](const std::string& what, int col, int end, int limit) {
+  auto ends = [&](const std::string& what, int col, const std::string& sum, int end, int limit) {
     if (col < 1) p.fail(what + " " + std::to_string(col) + " is below 1", line);
     if (end > limit)
-      p.fail(what + " " + std::to_string(col) + " with width " + std::to_string(f.width) +
-                 " reaches column " + std::to_string(end) + ", past " + std::to_string(limit),
+      p.fail(what + " " + std::to_string(col) + " + width " + std::to_string(f.width) + sum +
+                 " = " + std::to_string(end) + ", past " + std::to_string(limit),
              line);
   };
   range("width", f.width, 1, kGridCells);
   range("screen row", f.screen_row, 1, kImageLines);
   // The screen cell after the field holds the cursor when it has passed the last position.
-  ends("screen column", f.screen_col, f.screen_col + f.width, platform::kCols);
+  ends("screen column", f.screen_col, "", f.screen_col + f.width, platform::kCols);
   range("grid line", f.grid_line, 1, kGridLines);
-  ends("grid column", f.grid_col, f.grid_col + f.width - 1, kGridCells);
+  ends("grid column", f.grid_col, " - 1", f.grid_col + f.width - 1, kGridCells);
   range("next field", f.next, 1, count);
   range("previous field", f.previous, 1, count);
 }
