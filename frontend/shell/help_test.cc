@@ -1,6 +1,11 @@
 // The general help pages and the worksheet help screen.
 #include "frontend/shell/help.h"
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+
 #include "frontend/shell/test_support.h"
 
 namespace shell {
@@ -104,6 +109,69 @@ TEST_F(Help, AWorksheetHelpShorterThan23LinesStopsTheProgram) {
   });
   EXPECT_EQ(run(m.sh, ScreenId::kWorksheetPage), 1);
   EXPECT_EQ(m.text(1), "An error has occured in line : 5040  of the program.");
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+std::vector<std::string> data_file_lines(const std::string& name) {
+  std::ifstream in(std::string(NUVIR_DATA_DIR) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    EXPECT_TRUE(!line.empty() && line.back() == '\r') << name << ": " << line;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(SuppliedHelpFiles, GeneralHelpPagesFitTheScreen) {
+  const auto lines = data_file_lines("mini-hlp.res");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "P");  // the last page is ended too
+  int shown = 0, pages = 0;
+  for (const auto& l : lines) {
+    EXPECT_LE(l.size(), 79u) << l;
+    if (!l.empty() && l[0] == 'P') {
+      EXPECT_EQ(l, "P") << "a text line that would end its page";
+      EXPECT_LE(shown, 22) << "page " << pages + 1;
+      ++pages;
+      shown = 0;
+    } else {
+      ++shown;
+    }
+  }
+  EXPECT_GE(pages, 5);
+}
+
+TEST(SuppliedHelpFiles, WorksheetHelpAndErrorTexts) {
+  const auto help = data_file_lines("hsNUVIR.res");
+  EXPECT_GE(help.size(), 23u);
+  for (const auto& l : help) EXPECT_LE(l.size(), 80u) << l;
+  for (const char* name : {"er55.res", "er70.res"}) {
+    const auto lines = data_file_lines(name);
+    EXPECT_GE(lines.size(), 3u);
+    EXPECT_LE(lines.size(), 10u) << "fits between row 12 and its footer";
+    for (const auto& l : lines) EXPECT_LE(l.size(), 79u) << l;
+  }
+}
+
+TEST_F(Help, TheSuppliedHelpPagesAllShowAndLeadToTheMainMenu) {
+  m.write('C', "mini-hlp.res", [] {
+    std::ifstream in(std::string(NUVIR_DATA_DIR) + "/mini-hlp.res", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }());
+  int pages = 0;
+  for (const auto& l : data_file_lines("mini-hlp.res")) pages += !l.empty() && l[0] == 'P';
+  for (int i = 0; i < pages; ++i) m.console.feed(character(' '));
+  run_until_keys_end(ScreenId::kHelp);
+  EXPECT_EQ(m.at(6, 37), "MAIN MENU");
+  EXPECT_EQ(m.console.beeps(), 0);
 }
 
 }  // namespace
