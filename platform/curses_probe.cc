@@ -1,0 +1,64 @@
+// A small program for the terminal tests: draws a known screen, then shows the code of
+// every key until q, then reads one answer. With an argument it leaves in one of the ways
+// the terminal must survive: segv, abort, throw, exit, wait (for a signal from outside).
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "platform/console_curses.h"
+
+using namespace platform;
+
+int main(int argc, char** argv) {
+  const std::string how = argc > 1 ? argv[1] : "";
+  auto console = make_curses_console();
+  Screen& s = console->screen();
+  s.set_key_line_hidden(true);
+  s.print("NUVIR terminal probe");
+  s.locate(2, 5);
+  s.set_colour(kBright);
+  s.print("bright");
+  s.set_colour(kInverse);
+  s.locate(3, 5);
+  s.print("inverse");
+  s.set_colour(kNormal);
+  s.locate(25, 1);
+  s.print("row 25 footer");
+  s.locate(4, 1);
+  s.print("ready");
+  console->present();
+
+  if (how == "segv") std::raise(SIGSEGV);
+  if (how == "abort") std::abort();
+  if (how == "throw") throw std::runtime_error("probe");
+  if (how == "exit") std::exit(3);
+  if (how == "wait") {
+    s.locate(6, 1);
+    s.print("pid " + std::to_string(::getpid()));
+    for (;;) console->read_key();
+  }
+
+  for (int n = 0;; ++n) {
+    const Key k = console->read_key();
+    if (k == key::character('q')) break;
+    s.locate(5, 1);
+    s.print(std::string(40, ' '));
+    s.locate(5, 1);
+    s.print("key " + std::to_string(k.code) + " " + std::to_string(k.scan) + " #" +
+            std::to_string(n + 1));
+  }
+  s.locate(10, 1);
+  s.print("answer> ");
+  const LineInput in = read_line(*console);
+  std::string keys;
+  for (int f : in.function_keys) keys += " F" + std::to_string(f);
+  s.print("got [" + in.text + "]" + keys);
+  s.locate(12, 1);
+  s.print("press a key to end");
+  console->read_key();
+  return 0;
+}
