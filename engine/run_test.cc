@@ -141,7 +141,13 @@ TEST_F(RunTest, EndingsBeforeTheInputReport) {
        text([](auto& s) {
          write_women_error(s, {500, 480, 470, 450, 430, 0, 400});
        })},
-      {"four women only", "T\r\n" + header1 + counts + counts + "1 2 3 4\r\n", text([](auto& s) {
+      {"four women only",
+       "T\r\n" + header1 + counts + counts + "       500       480       470       450\r\n",
+       text([](auto& s) {
+         write_women_error(s, {500, 480, 470, 450, 0, 0, 0});
+       })},
+      {"women with blanks inside", "T\r\n" + header1 + counts + counts + "1 2 3 4\r\n",
+       text([](auto& s) {
          write_women_error(s, {1234, 0, 0, 0, 0, 0, 0});
        })},
       {"four women with commas", "T\r\n" + header1 + counts + counts + "1,2,3,4\r\n",
