@@ -5,7 +5,6 @@
 #include <iterator>
 #include <vector>
 
-
 #include "frontend/shell/test_support.h"
 
 namespace shell {

@@ -1,0 +1,58 @@
+// NUVIR, the full-screen front end. It takes no arguments and reads no environment: the
+// current directory is the machine folder, whose folders A to D are the drives.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontend/shell/output_screens.h"
+#include "frontend/shell/screens.h"
+#include "frontend/shell/shell.h"
+#include "frontend/worksheet/worksheet.h"
+#include "platform/clock.h"
+#include "platform/command.h"
+#include "platform/console_curses.h"
+#include "platform/drives.h"
+#include "platform/printer.h"
+
+namespace {
+
+void register_screens(shell::Shell& sh) {
+  shell::register_shell_screens(sh.screens);
+  shell::register_output_screens(sh);
+  worksheet::register_worksheet_screens(sh.screens);
+}
+
+std::string trimmed(std::string row) {
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row;
+}
+
+}  // namespace
+
+int main() {
+  try {
+    const std::filesystem::path machine = std::filesystem::current_path();
+    platform::Drives drives(platform::read_drive_map(machine));
+    platform::FilePrinter printer(machine / "PRN");
+    platform::SystemClock clock;
+    int status = 0;
+    std::vector<std::string> notice;
+    {
+      const auto console = platform::make_curses_console();
+      platform::CommandInterpreter commands(drives, *console);
+      shell::Shell sh(*console, drives, commands, printer, clock);
+      register_screens(sh);
+      status = shell::run(sh);
+      // The stop notice must outlive the terminal screen, which is restored below.
+      if (status != 0)
+        for (int r = 1; r <= 2; ++r) notice.push_back(trimmed(console->screen().row_text(r)));
+    }
+    for (const std::string& line : notice) std::printf("%s\n", line.c_str());
+    return status;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "NUVIR: %s\n", e.what());
+    return 2;
+  }
+}
