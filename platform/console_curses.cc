@@ -4,13 +4,16 @@
 #include <term.h>
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace platform {
@@ -95,9 +98,14 @@ class CursesConsole final : public Console {
   ~CursesConsole() override { restore_terminal(); }
 
   Key read_key() override {
-    for (;;) {
+    for (int failed_reads = 0;;) {
       present();
       if (auto k = next_key()) return *k;
+      // A blocking read fails only when the terminal has gone (its input closed): end then
+      // rather than spin.
+      failed_reads = input_failed_ ? failed_reads + 1 : 0;
+      if (failed_reads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (failed_reads > 500) throw std::runtime_error("the terminal is gone");
     }
   }
 
@@ -206,6 +214,7 @@ class CursesConsole final : public Console {
   std::optional<Key> next_key() {
     wint_t ch = 0;
     const int got = get_wch(&ch);
+    input_failed_ = got == ERR;
     if (got == ERR) return std::nullopt;
     if (got == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) {
@@ -280,6 +289,7 @@ class CursesConsole final : public Console {
 
   bool colours_ = false;
   bool too_small_ = false;
+  bool input_failed_ = false;
   std::uint64_t drawn_version_ = ~std::uint64_t{0};
   std::map<std::pair<short, short>, short> pairs_;
   std::set<int> ctrl_end_;
