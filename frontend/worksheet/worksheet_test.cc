@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "frontend/shell/messages.h"
 #include "frontend/shell/screens.h"
@@ -106,6 +107,9 @@ struct Typed {
   std::vector<std::vector<std::string>> columns;  // on screen, left to right
   std::vector<int> records;                       // the record of each screen column
   int width;
+  // The engine's input report: the columns of figures as printed, in the report's order.
+  std::vector<std::vector<std::string>> printed;
+  int printed_width;
 };
 
 const std::vector<std::string> kWomen{"1000", "950", "900", "850", "800", "750", "700"};
@@ -115,6 +119,48 @@ const std::vector<std::string> kDead{"20", "120", "280", "420", "540", "600", "6
 const std::vector<std::string> kParity{"0.30", "1.58", "3.11", "4.12", "4.88", "5.33", "5.86"};
 const std::vector<std::string> kPropDead{".067", ".08", ".1", ".12", ".138", ".15", ".16"};
 const std::vector<std::string> kAvgSurv{"0.28", "1.45", "2.80", "3.63", "4.21", "4.53", "4.92"};
+
+// Counts print as whole numbers followed by a point, averages with three decimals.
+std::vector<std::string> as_counts(const std::vector<std::string>& typed) {
+  std::vector<std::string> out;
+  for (const std::string& t : typed) out.push_back(t + ".");
+  return out;
+}
+const std::vector<std::string> kParityPrinted{".300",  "1.580", "3.110", "4.120",
+                                              "4.880", "5.330", "5.860"};
+const std::vector<std::string> kPropDeadPrinted{".067", ".080", ".100", ".120",
+                                                ".138", ".150", ".160"};
+const std::vector<std::string> kAvgSurvPrinted{".280",  "1.450", "2.800", "3.630",
+                                               "4.210", "4.530", "4.920"};
+const char* const kAgeGroups[] = {"15-19", "20-24", "25-29", "30-34", "35-39", "40-44", "45-49"};
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+#ifdef ZELK_PROGRAM
+// Runs the engine on a data set as the front end would: INPUT.RES beside the model life
+// tables. Returns OUTPUT.RES.
+std::string run_engine_on(const std::string& data_set) {
+  const fs::path dir = fs::temp_directory_path() / ("nuvir-ws-zelk-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto& entry : fs::directory_iterator(NUVIR_DATA_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == 5 && name.rfind("TAB", 0) == 0) fs::copy_file(entry.path(), dir / name);
+  }
+  std::ofstream(dir / "INPUT.RES", std::ios::binary) << data_set;
+  const std::string command =
+      "cd '" + dir.string() + "' && '" ZELK_PROGRAM "' >/dev/null 2>&1 </dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::string report = read_bytes(dir / "OUTPUT.RES");
+  fs::remove_all(dir);
+  return report;
+}
+#endif
 
 class TypingADataSet : public WorksheetTest, public ::testing::WithParamInterface<Typed> {};
 
@@ -141,15 +187,44 @@ TEST_P(TypingADataSet, FromAnEmptyWorksheetSavesWhatWasTyped) {
   const std::string saved = m.read('B', "NEW.DAT");
   EXPECT_EQ(saved, file_of({records[0], records[1], records[2], records[3], records[4]}));
   EXPECT_EQ(saved.size(), 370u);
+
+#ifdef ZELK_PROGRAM
+  // The engine reads back what was typed: its input report lists the figures by age group.
+  const std::string report = run_engine_on(saved);
+  EXPECT_NE(report.find("INPUT DATA FOR Census 1990, data type " + std::to_string(t.type)),
+            std::string::npos);
+  for (int k = 0; k < 7; ++k) {
+    std::string line = std::string(11, ' ') + kAgeGroups[k];
+    for (const auto& column : t.printed) line += right(column[k], t.printed_width);
+    EXPECT_NE(report.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << report;
+  }
+#endif
 }
 
-INSTANTIATE_TEST_SUITE_P(DataTypes, TypingADataSet,
-                         ::testing::Values(Typed{1, {kWomen, kBorn, kSurviving}, {5, 3, 4}, 10},
-                                           Typed{2, {kWomen, kBorn, kDead}, {5, 3, 4}, 10},
-                                           Typed{3, {kWomen, kSurviving, kDead}, {5, 3, 4}, 10},
-                                           Typed{4, {kParity, kPropDead}, {3, 4}, 6},
-                                           Typed{5, {kParity, kAvgSurv}, {3, 4}, 6}),
-                         [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+INSTANTIATE_TEST_SUITE_P(
+    DataTypes, TypingADataSet,
+    ::testing::Values(
+        Typed{1,
+              {kWomen, kBorn, kSurviving},
+              {5, 3, 4},
+              10,
+              {as_counts(kWomen), as_counts(kBorn), as_counts(kSurviving)},
+              15},
+        Typed{2,
+              {kWomen, kBorn, kDead},
+              {5, 3, 4},
+              10,
+              {as_counts(kWomen), as_counts(kBorn), as_counts(kDead)},
+              15},
+        Typed{3,
+              {kWomen, kSurviving, kDead},
+              {5, 3, 4},
+              10,
+              {as_counts(kWomen), as_counts(kSurviving), as_counts(kDead)},
+              15},
+        Typed{4, {kParity, kPropDead}, {3, 4}, 6, {kParityPrinted, kPropDeadPrinted}, 20},
+        Typed{5, {kParity, kAvgSurv}, {3, 4}, 6, {kParityPrinted, kAvgSurvPrinted}, 20}),
+    [](const auto& info) { return "Type" + std::to_string(info.param.type); });
 
 // The layout of one saved data set checked by hand against the record columns.
 TEST_F(WorksheetTest, ASavedDataSetOfTypeOneStandsInTheRecordColumns) {
@@ -464,6 +539,34 @@ TEST_F(WorksheetTest, F2AtTheDataSetPromptGoesToTheMainMenu) {
   m.console.enter();
   run();
   EXPECT_TRUE(at_main_menu());
+}
+
+TEST_F(WorksheetTest, F4ListsTheInputDriveAndReturnsToThePromptOrTheCopyScreen) {
+  m.write_lines('B', "MINE.DAT", {"mine"});
+  struct Case {
+    bool from_copy;
+    bool key_pressed;
+  };
+  for (const Case& c :
+       {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+    fresh();
+    if (c.from_copy) answer("MINE.DAT"), fkey(5);
+    type("typed");
+    fkey(4);
+    m.console.enter();
+    if (c.key_pressed) type("x");
+    run();
+    if (!c.key_pressed) {
+      EXPECT_EQ(m.text(1), "These are the files on drive B");
+      EXPECT_EQ(m.at(25, 23), "***  Press any key to continue  ***");
+    } else if (c.from_copy) {
+      EXPECT_EQ(m.at(7, 20), "EDIT - Copy data from another file");
+      EXPECT_EQ(m.at(11, 15), "What data set would you like to copy =====>");
+    } else {
+      EXPECT_EQ(m.at(9, 14), "Which data set do you wish to edit?");
+      EXPECT_EQ(m.at(10, 14), "For example: CHILD.DAT   ===>");
+    }
+  }
 }
 
 TEST_F(WorksheetTest, LoadingLimits) {
