@@ -313,12 +313,15 @@ fs::path Drives::resolve(std::string_view spec) const {
   return locate(spec).second;
 }
 
+// Names are one file whatever their case, even before the file exists (a replacement of a
+// new file is only staged).
 void Drives::refuse_if_open(const fs::path& path) const {
   std::error_code ec;
   const fs::path wanted = fs::weakly_canonical(path, ec);
   for (const auto& f : open_) {
     const fs::path other = fs::weakly_canonical(f->path_, ec);
-    if (other == wanted)
+    if (other.parent_path() == wanted.parent_path() &&
+        same_ignoring_case(other.filename().string(), wanted.filename().string()))
       throw_failure(failure::kFileAlreadyOpen, path.string() + " is already open");
   }
 }

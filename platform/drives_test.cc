@@ -151,6 +151,8 @@ TEST_F(DrivesTest, FailureNumbers) {
        55},
       {"written while read",
        [](Drives& d) { d.open_input("C:data.dat"), d.open_output("C:data.dat"); }, 55},
+      {"a new file staged under another case",
+       [](Drives& d) { d.open_replacement("C:fresh.dat"), d.open_output("C:FRESH.DAT"); }, 55},
       {"deleted while open", [](Drives& d) { d.open_input("C:data.dat"), d.remove("C:data.dat"); },
        55},
       {"read a file open for writing",
