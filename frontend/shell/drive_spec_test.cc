@@ -195,5 +195,22 @@ TEST_F(Drives, AnyTextAtTheQuestionsIsSafe) {
   EXPECT_EQ(m.at(7, 36), "SUMMARY");
 }
 
+TEST_F(Drives, AProgramDriveWithoutADisketteFailsTheCheck) {
+  std::filesystem::remove_all(m.folder('B'));
+  for (const char* a : {"b", "", "", "y"}) m.console.answer(a);
+  run_until_keys_end(ScreenId::kDrives);
+  EXPECT_EQ(m.at(12, 20), "Please verify program disk and try again");
+  EXPECT_EQ(m.console.beeps(), 0);
+}
+
+TEST_F(Drives, AParmThatCannotBeWrittenIsNotReported) {
+  m.drives.set_write_protected('C', true);
+  for (const char* a : {"", "a", "b", "y"}) m.console.answer(a);
+  run_until_keys_end(ScreenId::kDrives);
+  EXPECT_EQ(m.at(6, 37), "MAIN MENU");
+  EXPECT_EQ(m.read('C', "parm.res"), "CCC\r\n");
+  EXPECT_EQ(m.at(25, 9), "Drive specifications        NUVIR : C    INPUT : A    OUTPUT : B");
+}
+
 }  // namespace
 }  // namespace shell

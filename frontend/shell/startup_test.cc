@@ -305,5 +305,19 @@ TEST_F(StartUp, AnyTextAtTheInstallationPromptIsSafe) {
   EXPECT_EQ(m.console.beeps(), 1 + 145 + 1 + 1 + 1);
 }
 
+TEST_F(StartUp, DrivesWithoutADisketteAreSkippedWhileSearching) {
+  std::filesystem::remove_all(m.folder('C'));  // the current drive is not ready either
+  std::filesystem::remove_all(m.folder('D'));
+  std::filesystem::remove_all(m.folder('A'));
+  m.write_lines('B', "parm.res", {"BBB"});
+  m.write_lines('B', "e1-zelk.res", {"page 1"});
+  any_key();
+  run_until_keys_end(ScreenId::kStartUp);
+  EXPECT_EQ(m.drives.current(), 'B');
+  EXPECT_EQ(m.at(6, 37), "MAIN MENU");
+  EXPECT_EQ(m.text(21), "The default disk drive has been changed to B");
+  EXPECT_EQ(m.console.beeps(), 0);
+}
+
 }  // namespace
 }  // namespace shell
