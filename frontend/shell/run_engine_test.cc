@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "frontend/shell/output_test_machine.h"
+#include "frontend/shell/screens.h"
 
 namespace shell {
 namespace {
@@ -77,6 +80,39 @@ TEST_F(Run, RunsTheEngineOnTheChosenDataSet) {
   EXPECT_EQ(m.sh.state.default_data_set, "CHILD1.DAT");
   EXPECT_EQ(m.sh.state.activity, Activity::kRunningEngine);
   EXPECT_EQ(m.sh.keys.find(4), nullptr);
+}
+
+TEST_F(Run, FromTheMainMenuToTheReportInTheViewer) {
+  install_engine();
+  register_shell_screens(m.sh.screens);
+  register_output_screens(m.sh);
+  m.console.answer("2");
+  m.console.answer("CHILD1.DAT");
+  m.console.answer("2");  // viewed on the screen
+  m.console.feed(platform::key::extended(platform::key::kDown));
+  m.run_from(ScreenId::kMainMenu);
+  EXPECT_TRUE(m.ended_waiting);
+  const std::string report = m.read('C', "output.res");
+  EXPECT_TRUE(report == expected_report());
+  // Lines 24 to 46 from their second column.
+  std::vector<std::string> lines;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.size() - 1));
+  for (int r = 1; r <= 23; ++r) {
+    const std::string& line = lines[static_cast<std::size_t>(r + 22)];
+    std::string shown = line.size() > 1 ? line.substr(1, 80) : "";
+    shown.resize(80, ' ');
+    EXPECT_EQ(m.row(r), shown) << r;
+  }
+  EXPECT_EQ(m.text(25), "F2 - Main Menu   F3 - Utility Menu   Use cursors to scroll ===> PAGE");
+}
+
+TEST_F(Run, MainMenuThreeIsTheUtilityMenu) {
+  register_shell_screens(m.sh.screens);
+  register_output_screens(m.sh);
+  m.console.answer("3");
+  m.run_from(ScreenId::kMainMenu);
+  EXPECT_EQ(m.at(8, 34), "UTILITY MENU");
 }
 
 TEST_F(Run, MissingEngineLeavesTheFailureNotice) {
