@@ -115,6 +115,45 @@ TEST_F(Run, MainMenuThreeIsTheUtilityMenu) {
   EXPECT_EQ(m.at(8, 34), "UTILITY MENU");
 }
 
+TEST_F(Run, F4ListsTheDriveAndReturnsToTheScreenThatOfferedIt) {
+  register_shell_screens(m.sh.screens);
+  register_output_screens(m.sh);
+  struct Case {
+    const char* what;
+    ScreenId first;
+    std::vector<std::string> answers;  // before F4
+    int prompt_row;
+    std::string prompt;  // from column 10 or 12 of its row
+    char drive;          // listed by F4
+  };
+  const Case cases[] = {
+      {"run prompt",
+       ScreenId::kRunEntry,
+       {},
+       7,
+       "What is the name of your input data file? ===>",
+       'A'},
+      {"copy target", ScreenId::kOutputMenu, {"3"}, 9, "For example: CHILD.OUT   ===>", 'B'},
+      {"utility name", ScreenId::kUtilityMenu, {"2", "1"}, 9, "For example: CHILD.DAT   ===>", 'A'},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& a : c.answers) m.console.answer(a);
+    m.console.feed(platform::key::function(4));
+    m.console.enter();
+    m.console.type("k");  // "***  Press any key to continue  ***"
+    m.run_from(c.first);
+    EXPECT_TRUE(m.ended_waiting) << c.what;
+    const std::string row = m.text(c.prompt_row);
+    // Nothing typed after the prompt: the key went to the listing.
+    EXPECT_EQ(row.substr(row.size() - c.prompt.size()), c.prompt) << c.what;
+    EXPECT_EQ(m.console.beeps(), 0) << c.what;
+    const std::string footer = m.text(25);
+    EXPECT_EQ(footer.substr(footer.find("F4 <ENT>")),
+              std::string("F4 <ENT> - List Files on Drive ") + c.drive)
+        << c.what;
+  }
+}
+
 TEST_F(Run, MissingEngineLeavesTheFailureNotice) {
   m.console.answer("child1.dat");
   m.run_from(ScreenId::kRunEntry);
