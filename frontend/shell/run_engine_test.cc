@@ -162,6 +162,16 @@ TEST_F(Run, MissingEngineLeavesTheFailureNotice) {
   EXPECT_EQ(m.stopped_at, ScreenId::kOutputMenu);
 }
 
+TEST_F(Run, MissingEngineShowsTheFailureNoticeInTheViewer) {
+  register_output_screens(m.sh);  // the real output-destination menu
+  m.console.answer("CHILD1.DAT");
+  m.console.answer("2");
+  m.run_from(ScreenId::kRunEntry);
+  EXPECT_EQ(m.text(1), std::string(24, ' ') + "Runtime Error in NUVIR");
+  EXPECT_EQ(m.text(2), std::string(21, ' ') + "Please check your input data");
+  EXPECT_EQ(m.text(3), std::string(32, '*') + " BOTTOM OF DATA " + std::string(32, '*'));
+}
+
 TEST_F(Run, NameChecksAtThePrompt) {
   m.write('A', "DATA.RES1", "title only\r\n");
   m.console.answer("");           // no default yet: message 10
