@@ -45,9 +45,13 @@ int main() {
       shell::Shell sh(*console, drives, commands, printer, clock);
       register_screens(sh);
       status = shell::run(sh);
-      // The stop notice must outlive the terminal screen, which is restored below.
-      if (status != 0)
-        for (int r = 1; r <= 2; ++r) notice.push_back(trimmed(console->screen().row_text(r)));
+      // What ended the program (the stop notice) must outlive the terminal screen, which is
+      // restored below.
+      if (status != 0) {
+        for (int r = 1; r <= platform::kRows; ++r)
+          notice.push_back(trimmed(console->screen().row_text(r)));
+        while (!notice.empty() && notice.back().empty()) notice.pop_back();
+      }
     }
     for (const std::string& line : notice) std::printf("%s\n", line.c_str());
     return status;
