@@ -1,7 +1,6 @@
 #include "frontend/worksheet/worksheet.h"
 
 #include <string>
-#include <vector>
 
 #include "frontend/shell/failure_screens.h"
 #include "frontend/shell/help.h"
@@ -65,30 +64,21 @@ std::optional<ScreenId> read_page_template(Shell& sh, Worksheet& ws, const std::
   platform::TextFile& file =
       shell::unguarded(sh, place::kTemplateOpen,
                        [&]() -> platform::TextFile& { return sh.drives.open_input(spec); });
-  std::vector<std::string> lines;
-  shell::unguarded(sh, place::kTemplateRead, [&] {
-    std::string line;
-    while (file.read_line(line)) lines.push_back(line);
-  });
-  sh.drives.close(file);
-  std::size_t next = 0;
-  auto from_lines = [&](std::string& line) {
-    if (next == lines.size()) return false;
-    line = lines[next++];
-    return true;
-  };
+  sh.place = place::kTemplateRead;
   try {
-    ws.layout = read_template(name, from_lines);
+    ws.layout = read_template(name, reader_of(file));
   } catch (const TemplateTooShort& e) {
     throw platform::Failure(shell::kInputPastEnd, e.what());
   } catch (const TooManyFields& e) {
-    for (int r = 1; r <= kImageLines && r <= static_cast<int>(lines.size()); ++r)
-      shell::print_at(sh, r, 1, std::string_view(lines[r - 1]).substr(0, platform::kCols));
-    shell::print_at(sh, 24, 1, e.what());
+    // On row 1 the message stays readable on the terminal after the program has ended.
+    sh.screen().clear();
+    shell::print_at(sh, 1, 1, e.what());
     throw shell::ProgramEnd{1};
   } catch (const TemplateFault& fault) {
+    sh.drives.close(file);
     return template_fault(sh, fault);
   }
+  sh.drives.close(file);
   return std::nullopt;
 }
 

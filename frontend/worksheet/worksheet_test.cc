@@ -804,13 +804,35 @@ TEST_F(WorksheetTest, ABrokenTemplateIsRefusedWithItsFault) {
   }
 }
 
+TEST_F(WorksheetTest, AMissingOrShortTemplateGoesToTheStopNotice) {
+  struct Case {
+    std::string name;
+    bool missing;
+    std::string place;
+  };
+  for (const Case& c :
+       {Case{"e2c-zelk.res", true, " 3310 "}, Case{"e2c-zelk.res", false, " 3320 "}}) {
+    fresh();
+    if (c.missing) {
+      fs::remove(m.folder('C') / c.name);
+    } else {
+      m.write_lines('C', c.name, {"only", "three", "lines"});
+    }
+    m.write_lines('B', "D.DAT", {"t", "                3"});
+    answer("D.DAT");
+    press(key::kPgDn);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(m.text(1), "An error has occured in line :" + c.place + " of the program.");
+  }
+}
+
 TEST_F(WorksheetTest, MoreThanSeventyFiveFieldsEndTheProgram) {
   std::string t = m.read('C', "e1-zelk.res");
   for (int i = 7; i <= 76; ++i) t += std::to_string(i) + ",1,1,20,1,10,1,1,C\r\n";
   m.write('C', "e1-zelk.res", t);
   answer("NEW.DAT");
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(m.row(24).substr(0, 54), " Error in program. Increase dimensions past 75 values ");
+  EXPECT_EQ(m.row(1).substr(0, 54), " Error in program. Increase dimensions past 75 values ");
 }
 
 }  // namespace
