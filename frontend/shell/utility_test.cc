@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/shell/output_test_machine.h"
+#include "frontend/shell/screens.h"
 
 namespace shell {
 namespace {
@@ -171,6 +172,31 @@ TEST_F(Utility, DeleteDoesNotKnowLastOutput) {
   m.run_from(ScreenId::kUtilityMenu);
   EXPECT_EQ(m.at(12, 1), "This data set does not exist. Choose another name.");
   EXPECT_TRUE(m.exists('C', "output.res"));
+}
+
+TEST_F(Utility, F3LeavesTheViewerForTheUtilityMenu) {
+  m.console.answer("2");
+  m.console.answer("1");
+  m.console.answer("CHILD.DAT");
+  m.console.feed(platform::key::function(3));
+  m.run_from(ScreenId::kUtilityMenu);
+  EXPECT_EQ(m.at(8, 34), "UTILITY MENU");
+  EXPECT_EQ(m.sh.keys.find(3), nullptr);  // the menu binds F3 again only after a choice
+}
+
+TEST_F(Utility, DeleteOnAWriteProtectedDiskShowsTheErrorScreen) {
+  register_shell_screens(m.sh.screens);
+  register_output_screens(m.sh);
+  m.write('C', "er70.res", "The disk is write protected.\r\n");
+  m.drives.set_write_protected('A', true);
+  m.console.answer("4");
+  m.console.answer("1");
+  m.console.answer("CHILD.DAT");
+  m.console.answer("y");
+  m.run_from(ScreenId::kUtilityMenu);
+  EXPECT_EQ(m.at(9, 31), "*****  ERROR  *****");
+  EXPECT_EQ(m.text(12), "The disk is write protected.");
+  EXPECT_TRUE(m.exists('A', "CHILD.DAT"));
 }
 
 TEST(DeleteQuestion, ColumnByNameLength) {
