@@ -109,7 +109,10 @@ ScreenId write_data_set_screen(Shell& sh, Worksheet& ws, int marker_line) {
   const std::string spec = shell::file_spec(ws.drive, name);
   // During the disk-error prompt F2 leads to the main menu, like q.
   keys_off(sh, {1, 5, 9, 10});
-  sh.keys.bind(2, shell::to(ScreenId::kMainMenu));
+  sh.keys.bind(2, shell::to([](Shell& s) {
+                 s.state.run_requested = false;
+                 return ScreenId::kMainMenu;
+               }));
   for (;;) {
     sh.screen().clear();
     shell::print_at(sh, 10, 20, name + " now being saved on drive " + shell::drive_text(ws.drive));
@@ -121,6 +124,7 @@ ScreenId write_data_set_screen(Shell& sh, Worksheet& ws, int marker_line) {
     if (shell::disk_error_prompt(sh, shell::DiskErrorVariant::kSave, kind, nullptr, nullptr) ==
         shell::DiskErrorChoice::kQuit) {
       // The data set on disk is not what the user sees: the engine must not run on it.
+      // (The same holds for F2 at the prompt.)
       sh.state.run_requested = false;
       return ScreenId::kMainMenu;
     }

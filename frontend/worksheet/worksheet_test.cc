@@ -752,17 +752,19 @@ TEST_F(WorksheetTest, QuittingAFailedSaveKeepsTheOldFileAndDropsTheRun) {
   run();
   EXPECT_EQ(m.row(12).substr(11, 59), m.sh.state.message(3));
   EXPECT_EQ(m.at(14, 12), "Change disks and press c to save or");
-  fresh();
-  answer("OLD.DAT");
-  type("NEW");
-  fkey(9);
-  type("q");
-  run();
-  EXPECT_TRUE(at_main_menu());
-  EXPECT_FALSE(m.sh.state.run_requested);
-  EXPECT_TRUE(runs.empty());
-  EXPECT_EQ(m.read('B', "OLD.DAT"), "old\r\n");
-  EXPECT_EQ(m.drives.list('B'), (std::vector<std::string>{"hsNUVIR.res", "OLD.DAT"}));
+  for (int quit : {int{'q'}, int{'Q'}, 0}) {  // 0: F2
+    fresh();
+    answer("OLD.DAT");
+    type("NEW");
+    fkey(9);
+    quit ? m.console.feed(key::character(static_cast<char>(quit))) : fkey(2);
+    run();
+    EXPECT_TRUE(at_main_menu());
+    EXPECT_FALSE(m.sh.state.run_requested);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(m.read('B', "OLD.DAT"), "old\r\n");
+    EXPECT_EQ(m.drives.list('B'), (std::vector<std::string>{"hsNUVIR.res", "OLD.DAT"}));
+  }
 }
 
 TEST_F(WorksheetTest, F1ShowsTheWorksheetHelpAndDrawsThePageAgain) {
