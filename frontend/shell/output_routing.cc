@@ -93,11 +93,8 @@ CopyAttempt copy_once(Shell& sh, const std::string& target) {
 enum class NameCheck { kNew, kExisting, kRefused };
 
 NameCheck check_target_name(Shell& sh, const std::string& name, char drive) {
-  // The identical-name check comes before the reserved extension, so saving the last
-  // report as output.res is told that the names are identical.
-  int message = name.empty() ? 10 : 0;
+  int message = name_rule_message(name);
   if (!message && upper(name) == upper(sh.state.source_name)) message = 8;
-  if (!message) message = name_rule_message(name);
   if (!message) {
     const int kind = probe(sh, place::kProbeTarget, file_spec(drive, name));
     sh.guard.disarm();

@@ -255,7 +255,8 @@ TEST_F(Copying, NameChecks) {
   const Case cases[] = {
       {"", "You have not chosen a name for your data.                 "},
       {"keep.Res", "The extension '.RES' is reserved. Choose another extension."},
-      {"OUTPUT.RES", "Both data set names are identical. Choose another name.    "},
+      // The reserved extension is told before the names are compared.
+      {"OUTPUT.RES", "The extension '.RES' is reserved. Choose another extension."},
       {"a/b", "This file has not been named correctly.                    "},
   };
   after_run();
@@ -311,7 +312,7 @@ TEST_F(Copying, UtilityCopyOfLastOutputGoesToTheSourceDrive) {
   utility_data_set('B', "output.res", DataKind::kReport);
   m.sh.state.report_source = ReportSource::kLastRun;
   m.stop_at(ScreenId::kUtilityMenu);
-  m.console.answer("output.res");  // refused: the names are identical
+  m.console.answer("output.res");  // refused: reserved extension
   m.console.answer("LAST.COPY");
   m.run_from(ScreenId::kCopy);
   EXPECT_EQ(m.console.beeps(), 1);
