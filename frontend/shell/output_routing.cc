@@ -72,8 +72,19 @@ CopyAttempt copy_once(Shell& sh, const std::string& target) {
   attempt.kind =
       guarded(sh, place::kCopyTarget, [&] { out = &sh.drives.open_replacement(target); });
   std::string line;
-  while (attempt.kind == 0 && unguarded(sh, place::kCopySource, [&] { return in.read_line(line); }))
-    attempt.kind = guarded(sh, place::kCopyLine, [&] { out->write_line(line); });
+  try {
+    while (attempt.kind == 0 &&
+           unguarded(sh, place::kCopySource, [&] { return in.read_line(line); })) {
+      poll_keys(sh);  // F2, F3 or F4 while copying acts at once
+      attempt.kind = guarded(sh, place::kCopyLine, [&] { out->write_line(line); });
+    }
+  } catch (const Jump&) {
+    // A copy left part way keeps no file open and never replaces the old data set.
+    if (out) sh.drives.abandon(*out);
+    sh.drives.abandon(in);
+    sh.guard.disarm();
+    throw;
+  }
   if (attempt.kind == 0) {
     attempt.kind = guarded(sh, place::kCopyClose, [&] {
       platform::TextFile* done = out;

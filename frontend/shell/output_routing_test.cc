@@ -308,6 +308,24 @@ TEST_F(Copying, ExistingNameAnswerOneAsksForANewName) {
   EXPECT_EQ(m.read('B', "OLD.OUT"), "old contents\r\n");
 }
 
+// A function key pressed while the lines are being copied acts at once: the copy stops,
+// leaves nothing on the target drive and keeps no file open.
+TEST_F(Copying, FunctionKeyWhileCopyingStopsTheCopy) {
+  after_run();
+  m.write('B', "OLD.OUT", "old contents\r\n");
+  m.console.answer("new.out");
+  m.console.feed(function(2));
+  m.run_from(ScreenId::kCopy);
+  EXPECT_EQ(m.stopped_at, ScreenId::kMainMenu);
+  EXPECT_EQ(m.console.pending(), 0u);
+  std::vector<std::string> on_b;
+  for (const auto& e : std::filesystem::directory_iterator(m.folder('B')))
+    on_b.push_back(e.path().filename().string());
+  EXPECT_EQ(on_b, std::vector<std::string>{"OLD.OUT"});
+  EXPECT_NO_THROW(m.drives.close(m.drives.open_input("C:output.res")));
+  EXPECT_FALSE(m.sh.guard.armed());
+}
+
 TEST_F(Copying, UtilityCopyOfLastOutputGoesToTheSourceDrive) {
   utility_data_set('B', "output.res", DataKind::kReport);
   m.sh.state.report_source = ReportSource::kLastRun;
@@ -344,10 +362,8 @@ struct HookedConsole final : platform::Console {
     if (step) step();
     return k;
   }
-  std::optional<platform::Key> poll_key() override {
-    if (keys.empty()) return std::nullopt;
-    return read_key();
-  }
+  // Its keys answer the waits; none is pressed while the copy runs.
+  std::optional<platform::Key> poll_key() override { return std::nullopt; }
   void beep() override { ++beeps; }
   void present() override {}
   std::string row(int r) const { return screen().row_text(r); }
