@@ -8,51 +8,13 @@ source_dir="$1"
 build_dir="$2"
 nuvir="$3"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/nuvir-e2e-worksheet.XXXXXX")"
-socket="nuvir-e2e-worksheet-$$-$RANDOM"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { tmux -L "$socket" capture-pane -p -t nuvir; }
-row() { screen | sed -n "${1}p"; }
-keys() { tmux -L "$socket" send-keys -t nuvir "$@"; }
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  screen >&2 || true
-  exit 1
-}
-
-wait_for() {
-  local text="$1"
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  fail "waited for: $text"
-}
-
-# Waits until a row reads exactly as expected (tmux drops trailing blanks).
-wait_row() {
-  local n="$1" expected="$2"
-  for _ in $(seq 1 100); do
-    [ "$(row "$n")" = "$expected" ] && return 0
-    sleep 0.1
-  done
-  fail "row $n: expected '$expected', got '$(row "$n")'"
-}
+source "$source_dir/tests/e2e/tmux_helpers.sh" nuvir-e2e-worksheet
 
 machine="$work/machine"
 "$source_dir/scripts/install" "$machine" "$build_dir" 2>/dev/null
 drive_c="$machine/C"
 
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s nuvir \
-  "cd '$machine' && '$nuvir'; echo \"exit status \$?\"; sleep 60"
-tmux -L "$socket" set-option -t nuvir status off >/dev/null
+start_nuvir "$machine" "$nuvir"
 
 wait_for "Press any key to continue"
 keys Space

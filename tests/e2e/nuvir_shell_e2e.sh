@@ -7,51 +7,12 @@ source_dir="$1"
 build_dir="$2"
 nuvir="$3"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/nuvir-e2e.XXXXXX")"
-socket="nuvir-e2e-$$-$RANDOM"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  screen >&2 || true
-  exit 1
-}
-
-screen() { tmux -L "$socket" capture-pane -p -t nuvir; }
-row() { screen | sed -n "${1}p"; }
-keys() { tmux -L "$socket" send-keys -t nuvir "$@"; }
-
-# Waits until the screen shows the text.
-wait_for() {
-  local text="$1"
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  fail "waited for: $text"
-}
-
-expect_row() {
-  local n="$1" expected="$2" actual
-  actual="$(row "$n")"
-  [ "$actual" = "$expected" ] || fail "row $n: expected '$expected', got '$actual'"
-}
-
-start() {
-  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s nuvir \
-    "cd '$1' && '$nuvir'; echo \"exit status \$?\"; sleep 60"
-  tmux -L "$socket" set-option -t nuvir status off >/dev/null
-}
+source "$source_dir/tests/e2e/tmux_helpers.sh" nuvir-e2e
 
 "$source_dir/scripts/install" "$work/machine" "$build_dir" 2>/dev/null
 
 # Start-up: both welcome screens, then the main menu without a drive notice.
-start "$work/machine"
+start_nuvir "$work/machine" "$nuvir"
 wait_for "W E L C O M E   T O   N U V I R"
 expect_row 5 "                        W E L C O M E   T O   N U V I R"
 wait_for "Press any key to continue"
@@ -93,7 +54,7 @@ wait_for "exit status 0"
 # A missing general help file: the stop notice stays on the restored terminal.
 tmux -L "$socket" kill-server
 rm "$work/machine/C/mini-hlp.res"
-start "$work/machine"
+start_nuvir "$work/machine" "$nuvir"
 wait_for "Press any key to continue"
 keys Space
 wait_for "MAIN MENU"
