@@ -10,15 +10,9 @@ nuvir="$3"
 
 source "$source_dir/tests/e2e/tmux_helpers.sh" nuvir-e2e-worksheet
 
-machine="$work/machine"
-"$source_dir/scripts/install" "$machine" "$build_dir" 2>/dev/null
-drive_c="$machine/C"
-
+install_machine "$source_dir" "$build_dir"
 start_nuvir "$machine" "$nuvir"
-
-wait_for "Press any key to continue"
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 
 keys 1 Enter
 wait_for "Which data set do you wish to edit?"

@@ -17,15 +17,9 @@ columns() {
   sed -n "${2}p" "$1" | tr -d '\r' | cut -c"$3"-"$4" | sed 's/ *$//'
 }
 
-machine="$work/machine"
-"$source_dir/scripts/install" "$machine" "$build_dir" 2>/dev/null
-drive_c="$machine/C"
-
+install_machine "$source_dir" "$build_dir"
 start_nuvir "$machine" "$nuvir"
-
-wait_for "Press any key to continue"
-keys Space
-wait_for "MAIN MENU"
+to_main_menu
 
 # Run NUVIR on the sample data set.
 keys 2 Enter

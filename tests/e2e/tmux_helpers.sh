@@ -56,3 +56,18 @@ expect_row() {
   actual="$(row "$n")"
   [ "$actual" = "$expected" ] || fail "row $n: expected '$expected', got '$actual'"
 }
+
+# A ready machine folder made by scripts/install: $machine, its drive C $drive_c.
+#   install_machine <source-folder> <build-folder>
+install_machine() {
+  machine="$work/machine"
+  drive_c="$machine/C"
+  "$1/scripts/install" "$machine" "$2" 2>/dev/null
+}
+
+# From the second welcome screen to the main menu.
+to_main_menu() {
+  wait_for "Press any key to continue"
+  keys Space
+  wait_for "MAIN MENU"
+}
