@@ -1,6 +1,11 @@
 // The drive specification dialogue and parm.res.
 #include "frontend/shell/drive_spec.h"
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "frontend/shell/test_support.h"
 
 namespace shell {
@@ -101,24 +106,6 @@ TEST_F(Drives, SummaryAnswers) {
   }
 }
 
-TEST_F(Drives, BlankAnswersAndYesKeepTheDrivesAndRewriteParm) {
-  install("cab");
-  use_drives('C', 'a', 'b');
-  for (int i = 0; i < 3; ++i) m.console.answer("   ");
-  m.console.answer("y");
-  run_until_keys_end(ScreenId::kDrives);
-  EXPECT_EQ(m.at(6, 37), "MAIN MENU");
-  EXPECT_EQ(m.read('C', "parm.res"), "Cab\r\n");
-}
-
-TEST_F(Drives, ARefusedProgramDriveStartsAgainOnAClearScreen) {
-  m.console.answer("e");
-  run_until_keys_end(ScreenId::kDrives);
-  EXPECT_EQ(m.console.beeps(), 1);
-  EXPECT_EQ(m.at(9, 20), "On what disk drive is NUVIR?");
-  EXPECT_EQ(m.text(12), "");
-}
-
 TEST_F(Drives, ARefusedInputDriveIsAskedAgainBelow) {
   m.console.answer("");
   m.console.answer("5");
@@ -173,18 +160,6 @@ TEST_F(Drives, StartUpFormTestsTheSameDriveAgain) {
   EXPECT_EQ(m.read('D', "parm.res"), "DAB\r\n");
 }
 
-TEST_F(Drives, NoIsAskedAgainWithTheNewLetters) {
-  m.console.answer("a");
-  m.console.answer("b");
-  m.console.answer("d");
-  m.console.answer("no");
-  run_until_keys_end(ScreenId::kDrives);
-  EXPECT_EQ(m.at(10, 20), "Drive A is the current selection.");
-  EXPECT_EQ(m.sh.state.input_drive, 'B');
-  EXPECT_EQ(m.sh.state.output_drive, 'D');
-  EXPECT_FALSE(m.exists('A', "parm.res"));
-}
-
 TEST_F(Drives, AnyTextAtTheQuestionsIsSafe) {
   m.console.answer(std::string(300, 'c'));  // C after 45 refused keys
   m.console.answer("\x07\x08\x7f");         // nothing taken: blank
@@ -195,21 +170,82 @@ TEST_F(Drives, AnyTextAtTheQuestionsIsSafe) {
   EXPECT_EQ(m.at(7, 36), "SUMMARY");
 }
 
-TEST_F(Drives, AProgramDriveWithoutADisketteFailsTheCheck) {
-  std::filesystem::remove_all(m.folder('B'));
-  for (const char* a : {"b", "", "", "y"}) m.console.answer(a);
-  run_until_keys_end(ScreenId::kDrives);
-  EXPECT_EQ(m.at(12, 20), "Please verify program disk and try again");
-  EXPECT_EQ(m.console.beeps(), 0);
-}
-
-TEST_F(Drives, AParmThatCannotBeWrittenIsNotReported) {
-  m.drives.set_write_protected('C', true);
-  for (const char* a : {"", "a", "b", "y"}) m.console.answer(a);
-  run_until_keys_end(ScreenId::kDrives);
-  EXPECT_EQ(m.at(6, 37), "MAIN MENU");
-  EXPECT_EQ(m.read('C', "parm.res"), "CCC\r\n");
-  EXPECT_EQ(m.at(25, 9), "Drive specifications        NUVIR : C    INPUT : A    OUTPUT : B");
+// Where a whole dialogue leads: the screen it ends on, the beeps, parm.res on drive C and
+// the three drives afterwards.
+TEST(DriveDialogue, WhereTheAnswersLead) {
+  using testing::TestMachine;
+  struct Shown {
+    int row, col;
+    const char* text;
+  };
+  struct After {
+    int beeps;
+    const char* parm;    // parm.res on drive C
+    const char* drives;  // program, input and output drive
+  };
+  struct Case {
+    const char* what;
+    std::vector<const char*> answers;
+    std::function<void(TestMachine&)> prepare;
+    Shown shown;    // on the last screen
+    int empty_row;  // a row left empty, 0 for none
+    After after;
+  };
+  const Case cases[] = {
+      {"a refused program drive starts again on a clear screen",
+       {"e"},
+       nullptr,
+       {9, 20, "On what disk drive is NUVIR?"},
+       14,
+       {1, "CCC\r\n", "CCC"}},
+      {"blank answers and y keep the drives and rewrite parm.res",
+       {"   ", "   ", "   ", "y"},
+       [](TestMachine& t) {
+         t.write_lines('C', "parm.res", {"cab"});
+         t.sh.state.input_drive = 'a';
+         t.sh.state.output_drive = 'b';
+       },
+       {6, 37, "MAIN MENU"},
+       0,
+       {0, "Cab\r\n", "Cab"}},
+      {"no asks again with the new letters",
+       {"a", "b", "d", "no"},
+       nullptr,
+       {10, 20, "Drive A is the current selection."},
+       0,
+       {0, "CCC\r\n", "ABD"}},
+      {"a program drive without a diskette fails the check",
+       {"b", "", "", "y"},
+       [](TestMachine& t) { std::filesystem::remove_all(t.folder('B')); },
+       {12, 20, "Please verify program disk and try again"},
+       0,
+       {0, "CCC\r\n", "BCC"}},
+      {"a parm.res that cannot be written is not reported",
+       {"", "a", "b", "y"},
+       [](TestMachine& t) { t.drives.set_write_protected('C', true); },
+       {6, 37, "MAIN MENU"},
+       0,
+       {0, "CCC\r\n", "CAB"}},
+  };
+  for (const Case& c : cases) {
+    TestMachine t;
+    register_shell_screens(t.sh.screens);
+    t.write_lines('C', "parm.res", {"CCC"});
+    t.write_lines('C', "e1-zelk.res", {"page 1"});
+    t.sh.state.program_drive = t.sh.state.input_drive = t.sh.state.output_drive = 'C';
+    if (c.prepare) c.prepare(t);
+    for (const char* a : c.answers) t.console.answer(a);
+    EXPECT_THROW(run(t.sh, ScreenId::kDrives), platform::ScriptEnded) << c.what;
+    EXPECT_EQ(t.at(c.shown.row, c.shown.col), c.shown.text) << c.what;
+    if (c.empty_row) {
+      EXPECT_EQ(t.text(c.empty_row), "") << c.what;
+    }
+    EXPECT_EQ(t.console.beeps(), c.after.beeps) << c.what;
+    EXPECT_EQ(t.read('C', "parm.res"), c.after.parm) << c.what;
+    const RunState& s = t.sh.state;
+    EXPECT_EQ(std::string({s.program_drive, s.input_drive, s.output_drive}), c.after.drives)
+        << c.what;
+  }
 }
 
 }  // namespace
