@@ -110,6 +110,7 @@ struct Typed {
   // The engine's input report: the columns of figures as printed, in the report's order.
   std::vector<std::vector<std::string>> printed;
   int printed_width;
+  const char* label;
 };
 
 const std::vector<std::string> kWomen{"1000", "950", "900", "850", "800", "750", "700"};
@@ -132,6 +133,21 @@ const std::vector<std::string> kPropDeadPrinted{".067", ".080", ".100", ".120",
                                                 ".138", ".150", ".160"};
 const std::vector<std::string> kAvgSurvPrinted{".280",  "1.450", "2.800", "3.630",
                                                "4.210", "4.530", "4.920"};
+// Figures that fill their fields: counts of 10 digits, averages of 5 and 6 characters.
+const std::vector<std::string> kWomenFull{"1234567890", "1111111111", "1000000000", "1050000000",
+                                          "1020000000", "1010000000", "1005000000"};
+const std::vector<std::string> kBornFull{"370370367",  "1666666666", "2800000000", "3675000000",
+                                         "3978000000", "4242000000", "4422000000"};
+const std::vector<std::string> kSurvivingFull{"345679010",  "1533333333", "2520000000",
+                                              "3234000000", "3421000000", "3606000000",
+                                              "3715000000"};
+const std::vector<std::string> kParityFull{"0.285", "1.36", "2.785", "3.91", "4.8", "5.52", "6.1"};
+const std::vector<std::string> kPropDeadFull{".0612", "0.078", ".0934", "0.1100",
+                                             ".128",  ".1456", "0.165"};
+const std::vector<std::string> kParityFullPrinted{".285",  "1.360", "2.785", "3.910",
+                                                  "4.800", "5.520", "6.100"};
+const std::vector<std::string> kPropDeadFullPrinted{".061", ".078", ".093", ".110",
+                                                    ".128", ".146", ".165"};
 const char* const kAgeGroups[] = {"15-19", "20-24", "25-29", "30-34", "35-39", "40-44", "45-49"};
 
 std::string read_bytes(const fs::path& path) {
@@ -199,6 +215,21 @@ TEST_P(TypingADataSet, FromAnEmptyWorksheetSavesWhatWasTyped) {
     EXPECT_NE(report.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << report;
   }
 #endif
+
+  // Opened again, page 2 shows every figure where it was typed.
+  fresh();
+  answer("NEW.DAT");
+  press(key::kPgDn);
+  run();
+  ASSERT_EQ(ws->layout.fields.size(), 7 * t.columns.size());
+  for (std::size_t c = 0; c < t.columns.size(); ++c) {
+    for (int k = 0; k < 7; ++k) {
+      const Field& f = ws->layout.fields[c * 7 + k];  // numbered down each column
+      EXPECT_EQ(m.row(f.screen_row).substr(f.screen_col - 1, f.width),
+                right(t.columns[c][k], t.width))
+          << t.label << " column " << c << " age group " << k + 1;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,22 +240,39 @@ INSTANTIATE_TEST_SUITE_P(
               {5, 3, 4},
               10,
               {as_counts(kWomen), as_counts(kBorn), as_counts(kSurviving)},
-              15},
+              15,
+              ""},
         Typed{2,
               {kWomen, kBorn, kDead},
               {5, 3, 4},
               10,
               {as_counts(kWomen), as_counts(kBorn), as_counts(kDead)},
-              15},
+              15,
+              ""},
         Typed{3,
               {kWomen, kSurviving, kDead},
               {5, 3, 4},
               10,
               {as_counts(kWomen), as_counts(kSurviving), as_counts(kDead)},
-              15},
-        Typed{4, {kParity, kPropDead}, {3, 4}, 6, {kParityPrinted, kPropDeadPrinted}, 20},
-        Typed{5, {kParity, kAvgSurv}, {3, 4}, 6, {kParityPrinted, kAvgSurvPrinted}, 20}),
-    [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+              15,
+              ""},
+        Typed{4, {kParity, kPropDead}, {3, 4}, 6, {kParityPrinted, kPropDeadPrinted}, 20, ""},
+        Typed{5, {kParity, kAvgSurv}, {3, 4}, 6, {kParityPrinted, kAvgSurvPrinted}, 20, ""},
+        Typed{1,
+              {kWomenFull, kBornFull, kSurvivingFull},
+              {5, 3, 4},
+              10,
+              {as_counts(kWomenFull), as_counts(kBornFull), as_counts(kSurvivingFull)},
+              15,
+              "FullFields"},
+        Typed{4,
+              {kParityFull, kPropDeadFull},
+              {3, 4},
+              6,
+              {kParityFullPrinted, kPropDeadFullPrinted},
+              20,
+              "FullFields"}),
+    [](const auto& info) { return "Type" + std::to_string(info.param.type) + info.param.label; });
 
 // The layout of one saved data set checked by hand against the record columns.
 TEST_F(WorksheetTest, ASavedDataSetOfTypeOneStandsInTheRecordColumns) {
