@@ -260,6 +260,20 @@ TEST(Answers, NumericValueTakesTheLeadingNumber) {
   EXPECT_EQ(nearest_even(numeric_value("1e400")), 1000000000000000L);
 }
 
+TEST_F(ShellTest, NumberedChoiceInRangeIsRoundedHalvesToEven) {
+  const struct {
+    const char* answer;
+    int choice;  // 0: refused with a beep
+  } cases[] = {{"1", 1},   {"3", 3},   {"2.5", 2}, {"1.5", 2},  {"2.6", 3}, {" 2x", 2},
+               {"0.9", 0}, {"3.1", 0}, {"", 0},    {"word", 0}, {"-2", 0},  {"1e0", 1}};
+  for (const auto& c : cases) {
+    m.console.answer(c.answer);
+    const int beeps = m.console.beeps();
+    EXPECT_EQ(ask_choice(m.sh, 17, 19, kOptionPrompt, 3), c.choice) << c.answer;
+    EXPECT_EQ(m.console.beeps() - beeps, c.choice ? 0 : 1) << c.answer;
+  }
+}
+
 TEST(Answers, NameRulesAndUpperCase) {
   EXPECT_EQ(name_rule_message(""), 10);
   EXPECT_EQ(name_rule_message("a.res"), 9);

@@ -44,12 +44,10 @@ ScreenId main_menu(Shell& sh) {
   }
   title_header(sh);
   print_at(sh, 6, 37, "MAIN MENU");
-  print_at(sh, 9, 24, "(1) Enter or modify input data");
-  print_at(sh, 10, 24, "(2) Run NUVIR");
-  print_at(sh, 11, 24, "(3) Print, view, copy or delete a data set");
-  print_at(sh, 12, 24, "(D) Change drive specifications");
-  print_at(sh, 13, 24, "(H) Help");
-  print_at(sh, 14, 24, "(X) Exit NUVIR");
+  print_rows(sh, 9, 24,
+             {"(1) Enter or modify input data", "(2) Run NUVIR",
+              "(3) Print, view, copy or delete a data set", "(D) Change drive specifications",
+              "(H) Help", "(X) Exit NUVIR"});
 
   const std::string answer = ask(sh, 18, 22, "Please select option and press ENTER: ");
   if (answer == "1") return ScreenId::kWorksheetPrompt;

@@ -126,10 +126,9 @@ bool replace_existing(Shell& sh, const std::string& name, char drive) {
   print_at(sh, 16, 10, "(2) Replace existing data set");
   for (;;) {
     blank_row(sh, 18);
-    const double value =
-        numeric_value(ask(sh, 18, 10, "Please select choice number and press ENTER: "));
-    if (value >= 1 && value <= 2) return nearest_even(value) == 2;
-    sh.console.beep();
+    if (const int choice =
+            ask_choice(sh, 18, 10, "Please select choice number and press ENTER: ", 2))
+      return choice == 2;
   }
 }
 
@@ -156,6 +155,15 @@ ScreenId activity_menu(const RunState& state) {
   }
 }
 
+void begin_name_screen(Shell& sh, char drive, int return_screen) {
+  sh.screen().clear();
+  print_at(sh, 25, 1,
+           "F2 <ENT> - Main Menu  F3 <ENT> - Utility Menu   F4 <ENT> - List Files on Drive " +
+               drive_text(drive));
+  bind_file_listing(sh, drive, return_screen);
+  title_header(sh);
+}
+
 ScreenId output_menu(Shell& sh) {
   for (;;) {
     sh.keys.off(3);
@@ -165,22 +173,17 @@ ScreenId output_menu(Shell& sh) {
     print_at(sh, 25, 1, "F2 <ENT> - Main Menu");
     title_header(sh);
     print_at(sh, 9, 25, "Where would you like your output?");
-    print_at(sh, 12, 29, "(1) Routed to the printer");
-    print_at(sh, 13, 29, "(2) Viewed on the screen");
-    print_at(sh, 14, 29, "(3) Saved on disk");
-    const double value =
-        numeric_value(ask(sh, 17, 19, "Please select option number and press ENTER: "));
-    if (value < 1 || value > 3) {
-      sh.console.beep();
-      continue;
-    }
+    print_rows(sh, 12, 29,
+               {"(1) Routed to the printer", "(2) Viewed on the screen", "(3) Saved on disk"});
+    const int choice = ask_choice(sh, 17, 19, kOptionPrompt, 3);
+    if (!choice) continue;
     sh.keys.bind(3, to(ScreenId::kOutputMenu));
     sh.state.activity = Activity::kRunningEngine;
     sh.state.report_source = ReportSource::kLastRun;
     sh.state.source_name = "output.res";
     sh.state.source_drive = sh.state.program_drive;
     sh.state.data_kind = DataKind::kReport;
-    switch (nearest_even(value)) {
+    switch (choice) {
       case 1:
         return ScreenId::kPrint;
       case 2:
@@ -230,12 +233,7 @@ ScreenId view_screen(Shell& sh) {
 ScreenId copy_screen(Shell& sh) {
   const char drive = target_drive(sh.state);
   const bool after_run = sh.state.activity == Activity::kRunningEngine;
-  sh.screen().clear();
-  print_at(sh, 25, 1,
-           "F2 <ENT> - Main Menu  F3 <ENT> - Utility Menu   F4 <ENT> - List Files on Drive " +
-               drive_text(drive));
-  bind_file_listing(sh, drive, 2);
-  title_header(sh);
+  begin_name_screen(sh, drive, 2);
 
   std::string name;
   for (;;) {

@@ -182,6 +182,17 @@ long nearest_even(double value) {
   return static_cast<long>(std::nearbyint(value));  // the default rounding: halves to even
 }
 
+int ask_choice(Shell& sh, int row, int col, std::string_view prompt, int highest) {
+  const double value = numeric_value(ask(sh, row, col, prompt));
+  if (value >= 1 && value <= highest) return static_cast<int>(nearest_even(value));
+  sh.console.beep();
+  return 0;
+}
+
+void print_rows(Shell& sh, int row, int col, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) print_at(sh, row++, col, line);
+}
+
 int name_rule_message(std::string_view name) {
   if (name.empty()) return 10;
   if (name.size() >= 4 && upper(name.substr(name.size() - 4)) == ".RES") return 9;

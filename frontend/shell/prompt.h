@@ -1,6 +1,7 @@
 #pragma once
 // The small steps every screen is made of: waiting for a key, asking a question, the title
 // header, the timed pause, and the checks shared by the data set prompts.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,14 @@ std::string upper(std::string_view text);
 double numeric_value(std::string_view text);
 // A value taken to the nearest whole number, halves to the even one.
 long nearest_even(double value);
+
+inline constexpr char kOptionPrompt[] = "Please select option number and press ENTER: ";
+
+// Asks for a numbered choice: the answer's numeric value must lie between 1 and highest and
+// is then taken to the nearest whole number. Any other answer beeps and gives 0.
+int ask_choice(Shell& sh, int row, int col, std::string_view prompt, int highest);
+// The text of a menu's options, one a row from a row and column down.
+void print_rows(Shell& sh, int row, int col, std::initializer_list<std::string_view> lines);
 
 // The name rules of every data set prompt: 10 for an empty name, 9 for a name ending in
 // ".RES" in any case, else 0.

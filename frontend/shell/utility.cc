@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/shell/output_routing.h"
 #include "frontend/shell/prompt.h"
 
 namespace shell {
@@ -56,17 +57,10 @@ ScreenId utility_menu(Shell& sh, UtilityChoice& choice) {
     print_at(sh, 7, 29, std::string(22, '-'));
     print_at(sh, 8, 34, "UTILITY MENU");
     print_at(sh, 9, 29, std::string(22, '-'));
-    print_at(sh, 11, 29, "(1) Print");
-    print_at(sh, 12, 29, "(2) View on the screen");
-    print_at(sh, 13, 29, "(3) Copy");
-    print_at(sh, 14, 29, "(4) Delete");
-    const double value =
-        numeric_value(ask(sh, 17, 18, "Please select option number and press ENTER: "));
-    if (value < 1 || value > 4) {
-      sh.console.beep();
-      continue;
-    }
-    choice.operation = static_cast<Operation>(nearest_even(value));
+    print_rows(sh, 11, 29, {"(1) Print", "(2) View on the screen", "(3) Copy", "(4) Delete"});
+    const int operation = ask_choice(sh, 17, 18, kOptionPrompt, 4);
+    if (!operation) continue;
+    choice.operation = static_cast<Operation>(operation);
     sh.keys.bind(3, to(ScreenId::kUtilityMenu));
     const bool names_only =
         choice.operation == Operation::kCopy || choice.operation == Operation::kDelete;
@@ -87,13 +81,9 @@ ScreenId kind_question(Shell& sh, UtilityChoice& choice) {
              "Will you " + verb(choice.operation) + " an input or output data file? ");
     print_at(sh, 11, 24, "(1) Input data   (from drive " + drive_text(sh.state.input_drive) + ")");
     print_at(sh, 12, 24, "(2) Output data  (from drive " + drive_text(sh.state.output_drive) + ")");
-    const double value =
-        numeric_value(ask(sh, 14, 18, "Please select option number and press ENTER: "));
-    if (value < 1 || value > 2) {
-      sh.console.beep();
-      continue;
-    }
-    if (nearest_even(value) == 1) {
+    const int kind = ask_choice(sh, 14, 18, kOptionPrompt, 2);
+    if (!kind) continue;
+    if (kind == 1) {
       sh.state.data_kind = DataKind::kInputData;
       sh.state.source_drive = sh.state.input_drive;
     } else {
@@ -108,12 +98,7 @@ ScreenId utility_name(Shell& sh, UtilityChoice& choice) {
   const Operation op = choice.operation;
   const std::string v = verb(op);
   const char drive = sh.state.source_drive;
-  sh.screen().clear();
-  print_at(sh, 25, 1,
-           "F2 <ENT> - Main Menu  F3 <ENT> - Utility Menu   F4 <ENT> - List Files on Drive " +
-               drive_text(drive));
-  bind_file_listing(sh, drive, 1);
-  title_header(sh);
+  begin_name_screen(sh, drive, 1);
 
   for (;;) {
     print_at(sh, 7, 10, "What is the name of the data set you wish to " + v + "?");
