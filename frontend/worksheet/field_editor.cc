@@ -141,28 +141,21 @@ void FieldEditor::backspace() {
   put(position_, ' ');
 }
 
+int FieldEditor::last_filled() const {
+  int p = field().width;
+  while (p >= 1 && at(p) == ' ') --p;
+  return p;
+}
+
 void FieldEditor::end_of_field() {
-  int width = field().width;
-  int last = 0;
-  for (int p = width; p >= 1; --p) {
-    if (at(p) != ' ') {
-      last = p;
-      break;
-    }
-  }
-  position_ = last == 0 ? 1 : std::min(last + 1, width);
+  const int last = last_filled();
+  position_ = last == 0 ? 1 : std::min(last + 1, field().width);
 }
 
 void FieldEditor::justify() {
   if (!field().numeric()) return;
-  int width = field().width;
-  int last = 0;
-  for (int p = width; p >= 1; --p) {
-    if (at(p) != ' ') {
-      last = p;
-      break;
-    }
-  }
+  const int width = field().width;
+  const int last = last_filled();
   if (last == 0 || last == width) return;
   int shift = width - last;
   for (int p = width; p >= 1; --p) put(p, p <= shift ? ' ' : at(p - shift));

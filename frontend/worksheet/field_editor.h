@@ -40,6 +40,7 @@ class FieldEditor {
  private:
   char at(int p) const;
   void put(int p, char c);  // stores the cell and prints it
+  int last_filled() const;  // the last position that is not blank, 0 for none
   void print_cursor_cell(platform::Colour colour);
   void go_to(int descriptor, int position);
   void vertical_move(int descriptor);

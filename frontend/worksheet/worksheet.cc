@@ -131,6 +131,25 @@ ScreenId write_data_set_screen(Shell& sh, Worksheet& ws, int marker_line) {
   }
 }
 
+// The name rules and the guarded probe of a data set name on the data set drive. A refused
+// name gets the beep and its shell message on message_row, and nullopt. Otherwise the probe's
+// failure kind: 0 the file exists, 1 it does not (refused unless missing_ok).
+std::optional<int> checked_name(Shell& sh, const Worksheet& ws, const std::string& name,
+                                int message_row, int place, bool missing_ok) {
+  sh.screen().locate(message_row, 1);
+  if (const int rule = shell::name_rule_message(name)) {
+    shell::report(sh, message_row, 1, rule);
+    return std::nullopt;
+  }
+  const int kind = shell::probe(sh, place, shell::file_spec(ws.drive, name));
+  sh.guard.disarm();
+  if (kind > (missing_ok ? 1 : 0)) {
+    shell::report(sh, message_row, 1, kind);
+    return std::nullopt;
+  }
+  return kind;
+}
+
 }  // namespace
 
 ScreenId choose_data_set(Shell& sh, Worksheet& ws) {
@@ -150,20 +169,11 @@ ScreenId choose_data_set(Shell& sh, Worksheet& ws) {
     shell::blank_row(sh, 10);
     std::string name = shell::ask(sh, 10, 14, "For example: CHILD.DAT   ===> ");
     if (name.empty()) name = current;
-    sh.screen().locate(14, 1);
-    if (const int rule = shell::name_rule_message(name)) {
-      shell::report(sh, 14, 1, rule);
-      continue;
-    }
-    const int kind = shell::probe(sh, place::kProbe, shell::file_spec(ws.drive, name));
-    sh.guard.disarm();
-    if (kind >= 2) {
-      shell::report(sh, 14, 1, kind);
-      continue;
-    }
+    const std::optional<int> kind = checked_name(sh, ws, name, 14, place::kProbe, true);
+    if (!kind) continue;
     sh.state.default_data_set = name;
     keys_off(sh, {2, 4});
-    return kind == 0 ? load_into_worksheet(sh, ws, name) : clear_worksheet(sh, ws);
+    return *kind == 0 ? load_into_worksheet(sh, ws, name) : clear_worksheet(sh, ws);
   }
 }
 
@@ -299,17 +309,7 @@ ScreenId copy_screen(Shell& sh, Worksheet& ws) {
       keys_off(sh, {2, 4});
       return ScreenId::kWorksheetPage;
     }
-    sh.screen().locate(17, 1);
-    if (const int rule = shell::name_rule_message(name)) {
-      shell::report(sh, 17, 1, rule);
-      continue;
-    }
-    const int kind = shell::probe(sh, place::kCopyProbe, shell::file_spec(ws.drive, name));
-    sh.guard.disarm();
-    if (kind != 0) {
-      shell::report(sh, 17, 1, kind);
-      continue;
-    }
+    if (!checked_name(sh, ws, name, 17, place::kCopyProbe, false)) continue;
     keys_off(sh, {2, 4});
     return load_into_worksheet(sh, ws, name);
   }
