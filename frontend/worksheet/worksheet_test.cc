@@ -232,46 +232,29 @@ TEST_P(TypingADataSet, FromAnEmptyWorksheetSavesWhatWasTyped) {
   }
 }
 
+// Types 1 to 3: women (record 5), then records 3 and 4, in fields of 10; counts print with a
+// point.
+Typed counts(int type, const std::vector<std::vector<std::string>>& columns,
+             const char* label = "") {
+  std::vector<std::vector<std::string>> printed;
+  for (const auto& column : columns) printed.push_back(as_counts(column));
+  return Typed{type, columns, {5, 3, 4}, 10, printed, 15, label};
+}
+// Types 4 and 5: records 3 and 4, in fields of 6.
+Typed averages(int type, const std::vector<std::vector<std::string>>& columns,
+               const std::vector<std::vector<std::string>>& printed, const char* label = "") {
+  return Typed{type, columns, {3, 4}, 6, printed, 20, label};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     DataTypes, TypingADataSet,
-    ::testing::Values(
-        Typed{1,
-              {kWomen, kBorn, kSurviving},
-              {5, 3, 4},
-              10,
-              {as_counts(kWomen), as_counts(kBorn), as_counts(kSurviving)},
-              15,
-              ""},
-        Typed{2,
-              {kWomen, kBorn, kDead},
-              {5, 3, 4},
-              10,
-              {as_counts(kWomen), as_counts(kBorn), as_counts(kDead)},
-              15,
-              ""},
-        Typed{3,
-              {kWomen, kSurviving, kDead},
-              {5, 3, 4},
-              10,
-              {as_counts(kWomen), as_counts(kSurviving), as_counts(kDead)},
-              15,
-              ""},
-        Typed{4, {kParity, kPropDead}, {3, 4}, 6, {kParityPrinted, kPropDeadPrinted}, 20, ""},
-        Typed{5, {kParity, kAvgSurv}, {3, 4}, 6, {kParityPrinted, kAvgSurvPrinted}, 20, ""},
-        Typed{1,
-              {kWomenFull, kBornFull, kSurvivingFull},
-              {5, 3, 4},
-              10,
-              {as_counts(kWomenFull), as_counts(kBornFull), as_counts(kSurvivingFull)},
-              15,
-              "FullFields"},
-        Typed{4,
-              {kParityFull, kPropDeadFull},
-              {3, 4},
-              6,
-              {kParityFullPrinted, kPropDeadFullPrinted},
-              20,
-              "FullFields"}),
+    ::testing::Values(counts(1, {kWomen, kBorn, kSurviving}), counts(2, {kWomen, kBorn, kDead}),
+                      counts(3, {kWomen, kSurviving, kDead}),
+                      averages(4, {kParity, kPropDead}, {kParityPrinted, kPropDeadPrinted}),
+                      averages(5, {kParity, kAvgSurv}, {kParityPrinted, kAvgSurvPrinted}),
+                      counts(1, {kWomenFull, kBornFull, kSurvivingFull}, "FullFields"),
+                      averages(4, {kParityFull, kPropDeadFull},
+                               {kParityFullPrinted, kPropDeadFullPrinted}, "FullFields")),
     [](const auto& info) { return "Type" + std::to_string(info.param.type) + info.param.label; });
 
 // The layout of one saved data set checked by hand against the record columns.
