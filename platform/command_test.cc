@@ -7,16 +7,13 @@
 #include <fstream>
 
 #include "platform/console_scripted.h"
+#include "platform/test_support.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string padded(std::string s) {
-  s.resize(kCols, ' ');
-  return s;
-}
+using testing::padded;
 
 // Keeps a copy of the screen each time a key is waited for.
 class WatchingConsole final : public Console {
@@ -31,33 +28,14 @@ class WatchingConsole final : public Console {
   std::vector<Screen> seen;
 };
 
-class CommandTest : public ::testing::Test {
+class CommandTest : public testing::MachineFolderTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "nuvir-command-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    machine_ = tmpl;
-    for (const char* d : {"A", "B", "C"}) fs::create_directory(machine_ / d);
-    drives_ = std::make_unique<Drives>(read_drive_map(machine_));
-  }
-  void TearDown() override {
-    drives_.reset();
-    fs::remove_all(machine_);
-  }
   void put(char letter, const std::string& name, const std::string& bytes = "") {
     std::ofstream(machine_ / std::string(1, letter) / name, std::ios::binary) << bytes;
   }
-  int failure_of(CommandInterpreter& ci, std::string_view line) {
-    try {
-      ci.run(line);
-    } catch (const Failure& f) {
-      return f.number();
-    }
-    return 0;
+  static int failure_of(CommandInterpreter& ci, std::string_view line) {
+    return testing::failure_of([&] { ci.run(line); });
   }
-
-  fs::path machine_;
-  std::unique_ptr<Drives> drives_;
 };
 
 TEST_F(CommandTest, DriveCommandsChangeTheCurrentDrive) {

@@ -5,14 +5,12 @@
 #include <string>
 
 #include "platform/console_scripted.h"
+#include "platform/test_support.h"
 
 namespace platform {
 namespace {
 
-std::string padded(std::string s) {
-  s.resize(kCols, ' ');
-  return s;
-}
+using testing::padded;
 
 TEST(ScriptedConsole, FeedsKeysInOrderAndEndsWhenTheyRunOut) {
   ScriptedConsole c;

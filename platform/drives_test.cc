@@ -11,27 +11,17 @@
 #include <functional>
 #include <sstream>
 
+#include "platform/test_support.h"
+
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::failure_of;
 
 // A machine folder with drives A, B and C; D's folder is missing.
-class DrivesTest : public ::testing::Test {
+class DrivesTest : public testing::MachineFolderTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "nuvir-drives-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    machine_ = tmpl;
-    for (const char* d : {"A", "B", "C"}) fs::create_directory(machine_ / d);
-    drives_ = std::make_unique<Drives>(read_drive_map(machine_));
-  }
-  void TearDown() override {
-    drives_.reset();
-    fs::permissions(machine_ / "C", fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(machine_);
-  }
-
   fs::path on(char letter, const std::string& name) {
     return machine_ / std::string(1, letter) / name;
   }
@@ -60,17 +50,6 @@ class DrivesTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  int failure_of(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const Failure& f) {
-      return f.number();
-    }
-    return 0;
-  }
-
-  fs::path machine_;
-  std::unique_ptr<Drives> drives_;
 };
 
 TEST_F(DrivesTest, DefaultMapIsTheLetterFoldersWithDriveCCurrent) {

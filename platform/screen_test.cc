@@ -4,13 +4,12 @@
 
 #include <string>
 
+#include "platform/test_support.h"
+
 namespace platform {
 namespace {
 
-std::string padded(std::string s) {
-  s.resize(kCols, ' ');
-  return s;
-}
+using testing::padded;
 
 TEST(Screen, StartsBlankWithTheCursorHome) {
   Screen s;
