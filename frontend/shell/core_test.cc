@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "frontend/shell/failure_screens.h"
 #include "frontend/shell/messages.h"
@@ -238,6 +239,31 @@ TEST(Pause, WaitsTheWholeTimeAlsoAcrossMidnight) {
     platform::FakeClock clock(c.start, 0.01);
     pause(clock, c.seconds);
     EXPECT_NEAR(clock.elapsed(), c.seconds, 0.011) << c.start;
+  }
+}
+
+// A clock read only now and then: a reading may jump from before midnight to past the end of
+// a pause. The pause ends then, instead of waiting for the next day.
+TEST(Pause, ACoarseClockThatJumpsOverTheEndAtMidnightEndsThePause) {
+  struct CoarseClock final : platform::Clock {
+    CoarseClock(double start, double step) : fake(start, step) {}
+    double seconds_since_midnight() override { return fake.seconds_since_midnight(); }
+    void idle() override {
+      if (++idles > 100) throw std::runtime_error("still waiting a day later");
+      fake.idle();
+    }
+    platform::FakeClock fake;
+    int idles = 0;
+  };
+  const struct {
+    double start, seconds, step;
+  } cases[] = {
+      {86399.0, 0.9, 0.5}, {86399.0, 1.25, 0.5}, {86399.75, 0.3, 0.5}, {86399.7, 0.35, 0.6}};
+  for (const auto& c : cases) {
+    CoarseClock clock(c.start, c.step);
+    EXPECT_NO_THROW(pause(clock, c.seconds)) << c.start << " " << c.seconds;
+    EXPECT_GE(clock.fake.elapsed(), c.seconds) << c.start << " " << c.seconds;
+    EXPECT_LT(clock.fake.elapsed(), c.seconds + c.step) << c.start << " " << c.seconds;
   }
 }
 

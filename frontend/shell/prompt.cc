@@ -114,12 +114,23 @@ void title_header(Shell& sh) {
 
 void pause(platform::Clock& clock, double seconds) {
   constexpr double kDay = 86400.0;
-  double target = clock.seconds_since_midnight() + seconds;
-  if (target > kDay) {
-    target -= kDay;
-    while (clock.seconds_since_midnight() > target) clock.idle();
+  double previous = clock.seconds_since_midnight();
+  double target = previous + seconds;
+  // Past midnight the target is counted on the next day, once midnight is seen to pass: the
+  // reading then drops below the one before. Seen by the drop, not by the target, midnight
+  // cannot be missed when the clock is read too seldom to show every moment.
+  bool before_midnight = target > kDay;
+  if (before_midnight) target -= kDay;
+  for (;;) {
+    const double now = clock.seconds_since_midnight();
+    if (now < previous) {
+      if (!before_midnight) return;  // the target, at most midnight, has passed
+      before_midnight = false;
+    }
+    previous = now;
+    if (!before_midnight && now >= target) return;
+    clock.idle();
   }
-  while (clock.seconds_since_midnight() < target) clock.idle();
 }
 
 void pause(Shell& sh, double seconds) {
