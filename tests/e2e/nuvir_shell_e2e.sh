@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# NUVIR in an 80 x 25 tmux terminal: start-up, main menu, help pages, F2, exit; and the stop
-# notice left on the restored terminal when a help file is missing.
+# NUVIR in an 80 x 25 tmux terminal: start-up, main menu, help pages, F2, the drives with an
+# output drive that has no diskette, the utility (not ready, F4, F3, copy, delete), exit; and
+# the stop notice left on the restored terminal when a help file is missing.
 #   nuvir_shell_e2e.sh <source-folder> <build-folder> <NUVIR program>
 set -euo pipefail
 source_dir="$1"
@@ -45,6 +46,64 @@ sleep 0.3
 wait_for "HOW TO USE NUVIR"
 [ "$(row 3)" != "$first_page" ] || fail "the second help page did not show"
 keys F2
+wait_for "MAIN MENU"
+
+# Drives: the output drive becomes D, a drive without a diskette (its folder is missing).
+drive_c="$work/machine/C"
+rm -rf "$work/machine/D"
+keys d Enter
+wait_for "On what disk drive is NUVIR?"
+keys Enter
+wait_for "On what disk drive would you like your input data?"
+keys Enter
+wait_for "On what disk drive would you like your output?"
+keys d Enter
+wait_for "Are these the correct disk drives (yes or no)?"
+expect_row 12 "                                  OUTPUT : D"
+keys y Enter
+wait_row 25 "        Drive specifications        NUVIR : C    INPUT : C    OUTPUT : D"
+[ "$(od -An -c "$drive_c/parm.res" | tr -s ' ')" = " C C D \r \n" ] || fail "parm.res is not CCD"
+
+# Utility, print from the output drive: not ready at the name prompt and in the F4 listing.
+keys 3 Enter
+wait_for "UTILITY MENU"
+keys 1 Enter
+wait_for "Will you print an input or output data file?"
+expect_row 9 "                 Will you print an input or output data file?"
+keys 2 Enter
+wait_for "To print your last output, type LAST.OUTPUT"
+keys CHILD1.DAT Enter
+wait_row 12 "Make sure disk is inserted properly & drive door is closed."
+keys F4 Enter
+wait_for "These are the files on drive D"
+wait_row 11 "Make sure disk is inserted properly & drive door is closed."
+expect_row 25 "                      ***  Press any key to continue  ***"
+keys Space
+wait_for "What is the name of the data set you wish to print?"
+
+# F3 to the utility menu; copy a data set of the input drive, then delete the copy.
+keys F3 Enter
+wait_for "UTILITY MENU"
+keys 3 Enter
+wait_for "Will you copy an input or output data file?"
+keys 1 Enter
+wait_for "What is the name of the data set you wish to copy?"
+keys CHILD1.DAT Enter
+wait_for "In what data set would you like to save the copy of CHILD1.DAT?"
+keys COPY1.DAT Enter
+wait_for "UTILITY MENU"
+cmp -s "$drive_c/COPY1.DAT" "$drive_c/CHILD1.DAT" || fail "COPY1.DAT is not CHILD1.DAT"
+keys 4 Enter
+wait_for "Will you delete an input or output data file?"
+expect_row 9 "                Will you delete an input or output data file?"
+keys 1 Enter
+wait_for "What is the name of the data set you wish to delete?"
+keys COPY1.DAT Enter
+wait_row 8 "            Are you sure you want to delete COPY1.DAT from drive C"
+keys y Enter
+wait_for "UTILITY MENU"
+[ ! -e "$drive_c/COPY1.DAT" ] || fail "COPY1.DAT was not deleted"
+keys F2 Enter
 wait_for "MAIN MENU"
 
 # Exit.
