@@ -87,21 +87,19 @@ TEST_F(Utility, LastOutputLineOnlyForReportsAndCopies) {
 }
 
 TEST_F(Utility, NamePromptChecks) {
-  m.console.answer("2");
-  m.console.answer("1");
-  m.console.answer("");
-  m.run_from(ScreenId::kUtilityMenu);
-  EXPECT_EQ(m.at(12, 1), "You have not chosen a name for your data.");
-  m.console.answer("2");
-  m.console.answer("1");
-  m.console.answer("x.res");
-  m.run_from(ScreenId::kUtilityMenu);
-  EXPECT_EQ(m.at(12, 1), "The extension '.RES' is reserved. Choose another extension.");
-  m.console.answer("2");
-  m.console.answer("1");
-  m.console.answer("nothere");
-  m.run_from(ScreenId::kUtilityMenu);
-  EXPECT_EQ(m.at(12, 1), "This data set does not exist. Choose another name.");
+  const struct {
+    const char* name;
+    const char* message;  // row 12
+  } cases[] = {{"", "You have not chosen a name for your data."},
+               {"x.res", "The extension '.RES' is reserved. Choose another extension."},
+               {"nothere", "This data set does not exist. Choose another name."}};
+  for (const auto& c : cases) {
+    m.console.answer("2");  // view
+    m.console.answer("1");  // input data
+    m.console.answer(c.name);
+    m.run_from(ScreenId::kUtilityMenu);
+    EXPECT_EQ(m.at(12, 1), c.message) << c.name;
+  }
   EXPECT_EQ(m.console.beeps(), 3);
 }
 
