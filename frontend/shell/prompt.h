@@ -21,8 +21,8 @@ std::string ask(Shell& sh, std::string_view prompt);
 // The same, with the prompt placed at a row and column first.
 std::string ask(Shell& sh, int row, int col, std::string_view prompt);
 
-// Looks at the keyboard without waiting, during printing: a bound function key jumps; other
-// keys are kept for the next wait.
+// Looks at the keyboard without waiting, while printing or copying: a bound function key jumps;
+// other keys are kept for the next wait.
 void poll_keys(Shell& sh);
 
 // Locates and prints, without line end.
