@@ -29,11 +29,23 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-std::string without_blanks(std::string_view field) {
-  std::string s;
+// A numeric field without its blanks, split into the sign that may lead it and the rest.
+struct SignedField {
+  bool blank = true;  // nothing but blanks: the value 0
+  bool negative = false;
+  std::string rest;
+};
+
+SignedField split_sign(std::string_view field) {
+  SignedField f;
   for (char c : field)
-    if (c != ' ') s += c;
-  return s;
+    if (c != ' ') f.rest += c;
+  f.blank = f.rest.empty();
+  if (!f.blank && (f.rest[0] == '+' || f.rest[0] == '-')) {
+    f.negative = f.rest[0] == '-';
+    f.rest.erase(0, 1);
+  }
+  return f;
 }
 
 }  // namespace
@@ -154,39 +166,29 @@ ReadOutcome RecordReader::read(const Layout& layout, std::vector<InputValue>& va
 }
 
 bool parse_integer(std::string_view field, std::int32_t& value) {
-  const std::string s = without_blanks(field);
   value = 0;
-  if (s.empty()) return true;
-  std::size_t i = 0;
-  bool negative = false;
-  if (s[0] == '+' || s[0] == '-') {
-    negative = s[0] == '-';
-    i = 1;
-  }
-  if (i == s.size()) return false;
+  const SignedField f = split_sign(field);
+  if (f.blank) return true;
+  if (f.rest.empty()) return false;
   constexpr std::int64_t kLimit = std::int64_t{1} << 31;
   std::int64_t v = 0;
-  for (; i < s.size(); ++i) {
-    if (!is_digit(s[i])) return false;
-    v = v * 10 + (s[i] - '0');
+  for (char c : f.rest) {
+    if (!is_digit(c)) return false;
+    v = v * 10 + (c - '0');
     if (v > kLimit) return false;
   }
-  if (negative) v = -v;
+  if (f.negative) v = -v;
   if (v < -kLimit || v > kLimit - 1) return false;
   value = static_cast<std::int32_t>(v);
   return true;
 }
 
 bool parse_real(std::string_view field, int decimals, double& value) {
-  const std::string s = without_blanks(field);
   value = 0;
-  if (s.empty()) return true;
+  const SignedField f = split_sign(field);
+  if (f.blank) return true;
+  const std::string& s = f.rest;
   std::size_t i = 0;
-  bool negative = false;
-  if (s[0] == '+' || s[0] == '-') {
-    negative = s[0] == '-';
-    i = 1;
-  }
   std::string digits;
   bool point = false;
   std::size_t fraction_digits = 0;
@@ -216,7 +218,7 @@ bool parse_real(std::string_view field, int decimals, double& value) {
     if (exponent_negative) exponent = -exponent;
   }
   const long scale = exponent - static_cast<long>(point ? fraction_digits : decimals);
-  const std::string exact = (negative ? "-" : "") + digits + "e" + std::to_string(scale);
+  const std::string exact = (f.negative ? "-" : "") + digits + "e" + std::to_string(scale);
   const double v = std::strtod(exact.c_str(), nullptr);
   if (std::isinf(v)) return false;  // too large for a double
   value = v;
