@@ -69,45 +69,35 @@ bool RecordReader::next_record(std::string& record) {
   // End-of-file marks and NULs are held back until something else follows them: only a run
   // that reaches the end of the file is dropped.
   std::string held;
-  bool holding = false;
-  bool any_data = false;
-  std::size_t length = 0;
+  std::size_t length = 0;  // of the whole record, kept or not
   int last = -1;
   auto append = [&](char c) {
     if (record.size() < kKeptColumns) record += c;
     ++length;
     last = static_cast<unsigned char>(c);
   };
-  auto release_held = [&] {
-    for (char c : held) append(c);
-    held.clear();
-    holding = false;
-  };
   auto drop_final_cr = [&] {
     if (last == '\r' && length <= kKeptColumns) record.pop_back();
   };
   for (;;) {
-    int c = get_byte();
+    const int c = get_byte();
     if (c < 0) {
-      if (!any_data) return false;
+      if (length == 0) return false;
       drop_final_cr();
       return true;
     }
     if (c == kEndOfFileMark || c == 0) {
+      // Past the kept columns a mark is dropped like any other character.
       if (held.size() < kKeptColumns) held += static_cast<char>(c);
-      holding = true;
       continue;
     }
-    if (holding) {
-      release_held();
-      any_data = true;
-    }
+    for (char h : held) append(h);
+    held.clear();
     if (c == '\n') {
       drop_final_cr();
       return true;
     }
     append(static_cast<char>(c));
-    any_data = true;
   }
 }
 
