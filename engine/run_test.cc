@@ -316,22 +316,30 @@ TEST_F(RunTest, TablesOfTheSexAreReadInFamilyOrder) {
 }
 
 TEST_F(RunTest, ReportThatCannotBeWrittenIsFatal) {
-  std::filesystem::create_symlink("/dev/full", folder.path() / "OUTPUT.RES");
-  folder.write("INPUT.RES", "TITLE\r\n");
-  std::ostringstream console;
-  EXPECT_NE(run(folder.path(), console), 0);
-  EXPECT_EQ(console.str().rfind("zelk: OUTPUT.RES cannot be written: ", 0), 0u) << console.str();
-  EXPECT_EQ(console.str().find("Stop"), std::string::npos);
-}
-
-TEST_F(RunTest, UnwritableReportIsFatal) {
-  std::filesystem::create_directory(folder.path() / "OUTPUT.RES");
-  folder.write("INPUT.RES", "TITLE\r\n");
-  std::ostringstream console;
-  EXPECT_NE(run(folder.path(), console), 0);
-  EXPECT_EQ(console.str().rfind("zelk: OUTPUT.RES cannot be opened or created: ", 0), 0u)
-      << console.str();
-  EXPECT_EQ(console.str().find("Stop"), std::string::npos);
+  struct Case {
+    const char* what;
+    void (*make)(const std::filesystem::path& report);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"disk full",
+       [](const std::filesystem::path& report) {
+         std::filesystem::create_symlink("/dev/full", report);
+       },
+       "zelk: OUTPUT.RES cannot be written: "},
+      {"not a file",
+       [](const std::filesystem::path& report) { std::filesystem::create_directory(report); },
+       "zelk: OUTPUT.RES cannot be opened or created: "},
+  };
+  for (const Case& c : cases) {
+    TempFolder here;
+    c.make(here.path() / "OUTPUT.RES");
+    here.write("INPUT.RES", "TITLE\r\n");
+    std::ostringstream console;
+    EXPECT_NE(run(here.path(), console), 0) << c.what;
+    EXPECT_EQ(console.str().rfind(c.message, 0), 0u) << console.str();
+    EXPECT_EQ(console.str().find("Stop"), std::string::npos) << c.what;
+  }
 }
 
 TEST_F(RunTest, HostileInputNeverEscapesTheReport) {
