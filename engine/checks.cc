@@ -21,8 +21,9 @@ const Layout kProcedureFailed = {
     skip(4),        lit("PLEASE CHECK THAT ALL DATA ARE CORRECTLY CODED")};
 
 const Layout kPageMark = {lit("1")};
-const Layout kEmpty = {};
-const Layout kErrorInInputData = {skip(9), lit("ERROR IN INPUT DATA")};
+// The first three lines of the month, sex and women errors.
+const Layout kErrorHead = {lit("1"), record_break(), record_break(), skip(9),
+                           lit("ERROR IN INPUT DATA")};
 
 const Layout kDataTypeError = {
     record_break(),
@@ -125,16 +126,12 @@ void write_data_type_error(records::LineSink& out, int data_type) {
 }
 
 void write_month_error(records::LineSink& out, int month) {
-  write(out, kPageMark);
-  write(out, kEmpty);
-  write(out, kErrorInInputData);
+  write(out, kErrorHead);
   write(out, kMonthError, {month});
 }
 
 void write_sex_error(records::LineSink& out, int sex) {
-  write(out, kPageMark);
-  write(out, kEmpty);
-  write(out, kErrorInInputData);
+  write(out, kErrorHead);
   write(out, kSexError, {sex});
 }
 
@@ -145,9 +142,7 @@ bool women_valid(const Row& women) {
 }
 
 void write_women_error(records::LineSink& out, const Row& women) {
-  write(out, kPageMark);
-  write(out, kEmpty);
-  write(out, kErrorInInputData);
+  write(out, kErrorHead);
   write(out, kWomenError);
   for (double w : women) write(out, kWomenValue, {w});
 }
