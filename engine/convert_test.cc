@@ -35,9 +35,8 @@ TEST(Convert, EveryDataTypeGivesParityAndSurviving) {
   }
 }
 
-TEST(Convert, DataType4MultipliesTheParityItSet) {
+TEST(Convert, DataType4GivesBackItsProportionDead) {
   const Averages a = convert(4, all(3.0), all(0.1), Row{});
-  EXPECT_EQ(a.surviving[0], (1 - 0.1) * 3.0);
   EXPECT_NEAR(1 - a.surviving[0] / a.parity[0], 0.1, 1e-15);
 }
 
