@@ -67,9 +67,9 @@ class Terminal {
     return r >= 1 && r <= static_cast<int>(all.size()) ? all[r - 1] : std::string();
   }
   void keys(const std::string& names) { tmux("send-keys -t probe " + names); }
-  // Waits until the condition holds, at most five seconds.
+  // Waits until the condition holds, at most twenty seconds (CI machines can be slow).
   bool wait_for(const std::function<bool()>& done) {
-    for (int i = 0; i < 250; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -33,7 +33,7 @@ start_nuvir() {
 # Waits until the screen shows the text.
 wait_for() {
   local text="$1"
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     if screen | grep -qF -- "$text"; then return 0; fi
     sleep 0.1
   done
@@ -43,7 +43,7 @@ wait_for() {
 # Waits until a row reads exactly as expected (tmux drops trailing blanks).
 wait_row() {
   local n="$1" expected="$2"
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ "$(row "$n")" = "$expected" ] && return 0
     sleep 0.1
   done
