@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace zelk {
 namespace {
 
@@ -31,8 +29,8 @@ TEST(Dataset, HeaderFields) {
       {" 7x1980x3x 27.4x1xxxx", 7, 1980, 3, 27.4, 1},
   };
   for (const Case& c : cases) {
-    std::istringstream in(c.record + "\r\n");
-    records::RecordReader reader(in);
+    const std::string bytes = c.record + "\r\n";
+    records::RecordReader reader(bytes);
     RunRecord run;
     ASSERT_EQ(read_header(reader, run), ReadOutcome::ok) << c.record;
     EXPECT_EQ(run.month, c.month) << c.record;
@@ -45,16 +43,15 @@ TEST(Dataset, HeaderFields) {
 
 TEST(Dataset, HeaderReadErrors) {
   for (const char* record : {"x7 1980 3  27.4 1", " 7 1980 3  2x.4 1", " 7 1980 3  27.4 x"}) {
-    std::istringstream in(std::string(record) + "\r\n");
-    records::RecordReader reader(in);
+    const std::string bytes = std::string(record) + "\r\n";
+    records::RecordReader reader(bytes);
     RunRecord run;
     EXPECT_EQ(read_header(reader, run), ReadOutcome::read_error) << record;
   }
 }
 
 ReadOutcome read_data(const std::string& text, int data_type, RunRecord& run) {
-  std::istringstream in(text);
-  records::RecordReader reader(in);
+  records::RecordReader reader(text);
   run.data_type = data_type;
   return read_data_records(reader, run);
 }

@@ -38,6 +38,21 @@ std::optional<std::filesystem::path> find_file(const std::filesystem::path& fold
   return found;
 }
 
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool InputFile::open(const std::filesystem::path& folder, std::string_view name) {
+  // The exact spelling is tried first, which spares the look-up in the common case; any
+  // failure goes the whole way of find_file.
+  fd_ = ::open((folder / name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ >= 0) return true;
+  const auto path = find_file(folder, name);
+  if (!path) return false;
+  fd_ = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  return true;
+}
+
 ReportFile::ReportFile(const std::filesystem::path& folder, std::string_view name) : name_(name) {
   const std::filesystem::path path = find_file(folder, name).value_or(folder / name);
   // No O_TRUNC: an existing report stays as it is until the first line is written.

@@ -23,6 +23,24 @@ class FatalFileError : public std::runtime_error {
 std::optional<std::filesystem::path> find_file(const std::filesystem::path& folder,
                                                std::string_view name);
 
+// A file open for reading, closed when it goes. open() finds `name` in `folder` as find_file
+// does and gives false when there is no such file; is_open() then tells whether a file that
+// exists could be opened.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool open(const std::filesystem::path& folder, std::string_view name);
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 // The file OUTPUT.RES, opened without change (created empty when missing). The first line
 // written cuts it to length 0; every line is ended by CR LF. A failure to open, cut or
 // write throws FatalFileError.

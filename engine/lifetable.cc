@@ -1,6 +1,5 @@
 #include "engine/lifetable.h"
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,11 +38,11 @@ std::string_view table_file_name(int sex, int family) {
 
 void load_life_table(const std::filesystem::path& folder, int sex, int family, LifeTable& table) {
   const std::string name(table_file_name(sex, family));
-  const auto path = find_file(folder, name);
-  if (!path) throw FatalFileError("model life table file " + name + " is missing");
-  std::ifstream file(*path, std::ios::binary);
+  InputFile file;
+  if (!file.open(folder, name))
+    throw FatalFileError("model life table file " + name + " is missing");
   if (!file.is_open()) throw FatalFileError("model life table file " + name + " cannot be opened");
-  records::RecordReader reader(file);
+  records::RecordReader reader(file.fd());
   const Layout& layout = family <= 5 ? kTessaravendillRow : kCoaleDemenyRow;
   table.rows = table_rows(family);
   std::vector<records::InputValue> values;

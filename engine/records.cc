@@ -1,9 +1,13 @@
 #include "engine/records.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace zelk::records {
@@ -23,90 +27,130 @@ Layout repeat(int times, const Layout& group) {
 
 namespace {
 
-constexpr int kEndOfFileMark = 26;
+constexpr char kEndOfFileMark = 26;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// A numeric field without its blanks, split into the sign that may lead it and the rest.
-struct SignedField {
-  bool blank = true;  // nothing but blanks: the value 0
-  bool negative = false;
-  std::string rest;
+bool is_mark(char c) {
+  return c == kEndOfFileMark || c == '\0';
+}
+
+// `kept` holds the first min(length, kKeptColumns + 1) characters of a record of `length`
+// characters with its line feed gone: drop a final CR and cut to the kept columns.
+std::string_view finish_record(std::string_view kept, std::size_t length) {
+  if (length > 0 && length <= RecordReader::kKeptColumns + 1 && kept[length - 1] == '\r') --length;
+  return kept.substr(0, std::min(length, RecordReader::kKeptColumns));
+}
+
+// The characters of a numeric field with its blanks and tabs left out.
+class Unblanked {
+ public:
+  explicit Unblanked(std::string_view field) : field_(field) { skip_blanks(); }
+  bool done() const { return at_ == field_.size(); }
+  char peek() const { return field_[at_]; }
+  void next() {
+    ++at_;
+    skip_blanks();
+  }
+
+ private:
+  void skip_blanks() {
+    while (at_ < field_.size() && (field_[at_] == ' ' || field_[at_] == '\t')) ++at_;
+  }
+  std::string_view field_;
+  std::size_t at_ = 0;
 };
 
-SignedField split_sign(std::string_view field) {
-  SignedField f;
+// The number of a real field whose syntax has been checked, converted by strtod from the
+// decimal text "[-]digits e scale": exact for any number of digits and any scale.
+bool real_by_strtod(std::string_view field, bool negative, long scale, double& value) {
+  std::string exact = negative ? "-" : "";
   for (char c : field)
-    if (c != ' ') f.rest += c;
-  f.blank = f.rest.empty();
-  if (!f.blank && (f.rest[0] == '+' || f.rest[0] == '-')) {
-    f.negative = f.rest[0] == '-';
-    f.rest.erase(0, 1);
-  }
-  return f;
+    if (is_digit(c))
+      exact += c;
+    else if (c != ' ' && c != '\t' && c != '.' && c != '+' && c != '-')
+      break;  // the exponent
+  exact += 'e';
+  exact += std::to_string(scale);
+  const double v = std::strtod(exact.c_str(), nullptr);
+  if (std::isinf(v)) return false;  // too large for a double
+  value = v;
+  return true;
 }
 
 }  // namespace
 
-int RecordReader::get_byte() {
-  if (position_ == filled_) {
-    if (at_end_) return -1;
-    in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    filled_ = static_cast<std::size_t>(in_.gcount());
-    position_ = 0;
-    if (filled_ == 0) {
-      at_end_ = true;
-      return -1;
-    }
+RecordReader::RecordReader(std::string_view bytes)
+    : data_(bytes.data()), filled_(bytes.size()), at_end_(true) {}
+
+RecordReader::RecordReader(int fd, std::size_t chunk)
+    : fd_(fd), chunk_(std::max<std::size_t>(chunk, 1)), at_end_(fd < 0) {}
+
+bool RecordReader::refill() {
+  if (at_end_) return false;
+  if (!buffer_) buffer_.reset(new char[chunk_]);  // not zeroed: only read bytes are looked at
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_.get(), chunk_);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    at_end_ = true;
+    return false;
   }
-  return static_cast<unsigned char>(buffer_[position_++]);
+  data_ = buffer_.get();
+  position_ = 0;
+  filled_ = static_cast<std::size_t>(n);
+  return true;
 }
 
-bool RecordReader::next_record(std::string& record) {
-  record.clear();
-  // End-of-file marks and NULs are held back until something else follows them: only a run
-  // that reaches the end of the file is dropped.
-  std::string held;
-  std::size_t length = 0;  // of the whole record, kept or not
-  int last = -1;
-  auto append = [&](char c) {
-    if (record.size() < kKeptColumns) record += c;
-    ++length;
-    last = static_cast<unsigned char>(c);
-  };
-  auto drop_final_cr = [&] {
-    if (last == '\r' && length <= kKeptColumns) record.pop_back();
-  };
+bool RecordReader::next_record(std::string_view& record) {
+  std::size_t length = 0;    // of the record so far, kept or not
+  std::size_t data_end = 0;  // the length up to its last character that is not a mark or NUL
+  carry_.clear();
   for (;;) {
-    const int c = get_byte();
-    if (c < 0) {
-      if (length == 0) return false;
-      drop_final_cr();
+    if (position_ == filled_ && !refill()) {
+      // Marks and NULs that run up to the end of the file are not data.
+      if (data_end == 0) return false;
+      record = finish_record(carry_, data_end);
       return true;
     }
-    if (c == kEndOfFileMark || c == 0) {
-      // Past the kept columns a mark is dropped like any other character.
-      if (held.size() < kKeptColumns) held += static_cast<char>(c);
-      continue;
-    }
-    for (char h : held) append(h);
-    held.clear();
-    if (c == '\n') {
-      drop_final_cr();
+    const char* begin = data_ + position_;
+    const std::size_t available = filled_ - position_;
+    const char* line_feed = static_cast<const char*>(std::memchr(begin, '\n', available));
+    const std::size_t piece = line_feed ? static_cast<std::size_t>(line_feed - begin) : available;
+    position_ += piece;
+    if (line_feed && length == 0) {  // the whole record lies in this chunk: no copy
+      ++position_;
+      record = finish_record({begin, piece}, piece);
       return true;
     }
-    append(static_cast<char>(c));
+    if (carry_.size() <= kKeptColumns)
+      carry_.append(begin, std::min(piece, kKeptColumns + 1 - carry_.size()));
+    for (std::size_t j = piece; j > 0; --j) {
+      if (!is_mark(begin[j - 1])) {
+        data_end = length + j;
+        break;
+      }
+    }
+    length += piece;
+    if (line_feed) {
+      ++position_;
+      record = finish_record(carry_, length);
+      return true;
+    }
   }
 }
 
 ReadOutcome RecordReader::read(const Layout& layout, std::vector<InputValue>& values) {
   values.clear();
-  std::string record;
+  std::string_view record;
   if (!next_record(record)) return ReadOutcome::end_of_file;
-  std::size_t column = 0;  // from 0
-  auto at = [&](std::size_t p) { return p < record.size() ? record[p] : ' '; };
+  std::size_t column = 0;  // from 0; columns beyond the record read as blanks
+  auto columns = [&](std::size_t width) {
+    return column < record.size() ? record.substr(column, width) : std::string_view();
+  };
   for (const Item& item : layout) {
     const auto width = static_cast<std::size_t>(item.width);
     switch (item.kind) {
@@ -121,33 +165,29 @@ ReadOutcome RecordReader::read(const Layout& layout, std::vector<InputValue>& va
         column += item.literal.size();
         break;
       case Item::Kind::text: {
-        InputValue v;
+        InputValue& v = values.emplace_back();
         v.kind = item.kind;
-        for (std::size_t p = column; p < column + width; ++p) v.text += at(p);
+        v.text.assign(width, ' ');
+        const std::string_view field = columns(width);
+        v.text.replace(0, field.size(), field);
         column += width;
-        values.push_back(std::move(v));
         break;
       }
       case Item::Kind::integer:
       case Item::Kind::real: {
         // A comma ends the field early and the next item starts right after it.
-        std::string field;
+        std::string_view field = columns(width);
         std::size_t next = column + width;
-        for (std::size_t p = column; p < column + width; ++p) {
-          char c = at(p);
-          if (c == ',') {
-            next = p + 1;
-            break;
-          }
-          field += c == '\t' ? ' ' : c;
+        if (const std::size_t comma = field.find(','); comma != std::string_view::npos) {
+          field = field.substr(0, comma);
+          next = column + comma + 1;
         }
         column = next;
-        InputValue v;
+        InputValue& v = values.emplace_back();
         v.kind = item.kind;
-        bool ok = item.kind == Item::Kind::integer ? parse_integer(field, v.integer)
-                                                   : parse_real(field, item.decimals, v.real);
+        const bool ok = item.kind == Item::Kind::integer ? parse_integer(field, v.integer)
+                                                         : parse_real(field, item.decimals, v.real);
         if (!ok) return ReadOutcome::read_error;
-        values.push_back(std::move(v));
         break;
       }
     }
@@ -157,17 +197,22 @@ ReadOutcome RecordReader::read(const Layout& layout, std::vector<InputValue>& va
 
 bool parse_integer(std::string_view field, std::int32_t& value) {
   value = 0;
-  const SignedField f = split_sign(field);
-  if (f.blank) return true;
-  if (f.rest.empty()) return false;
+  Unblanked s(field);
+  if (s.done()) return true;
+  bool negative = false;
+  if (s.peek() == '+' || s.peek() == '-') {
+    negative = s.peek() == '-';
+    s.next();
+  }
+  if (s.done()) return false;
   constexpr std::int64_t kLimit = std::int64_t{1} << 31;
   std::int64_t v = 0;
-  for (char c : f.rest) {
-    if (!is_digit(c)) return false;
-    v = v * 10 + (c - '0');
+  for (; !s.done(); s.next()) {
+    if (!is_digit(s.peek())) return false;
+    v = v * 10 + (s.peek() - '0');
     if (v > kLimit) return false;
   }
-  if (f.negative) v = -v;
+  if (negative) v = -v;
   if (v < -kLimit || v > kLimit - 1) return false;
   value = static_cast<std::int32_t>(v);
   return true;
@@ -175,44 +220,67 @@ bool parse_integer(std::string_view field, std::int32_t& value) {
 
 bool parse_real(std::string_view field, int decimals, double& value) {
   value = 0;
-  const SignedField f = split_sign(field);
-  if (f.blank) return true;
-  const std::string& s = f.rest;
-  std::size_t i = 0;
-  std::string digits;
+  Unblanked s(field);
+  if (s.done()) return true;
+  bool negative = false;
+  if (s.peek() == '+' || s.peek() == '-') {
+    negative = s.peek() == '-';
+    s.next();
+  }
+  // The digits as one integer while it has at most 19 digits after its leading zeros.
+  std::uint64_t mantissa = 0;
+  int significant = 0;
+  bool any_digit = false;
   bool point = false;
-  std::size_t fraction_digits = 0;
-  for (; i < s.size(); ++i) {
-    if (is_digit(s[i])) {
-      digits += s[i];
+  long fraction_digits = 0;
+  for (; !s.done(); s.next()) {
+    const char c = s.peek();
+    if (is_digit(c)) {
+      any_digit = true;
       if (point) ++fraction_digits;
-    } else if (s[i] == '.' && !point) {
+      if (significant > 0 || c != '0') {
+        if (++significant <= 19) mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      }
+    } else if (c == '.' && !point) {
       point = true;
     } else {
       break;
     }
   }
-  if (digits.empty()) return false;
+  if (!any_digit) return false;
   long exponent = 0;
-  if (i < s.size()) {
-    char letter = s[i++];
+  if (!s.done()) {
+    const char letter = s.peek();
     if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return false;
+    s.next();
     bool exponent_negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) exponent_negative = s[i++] == '-';
-    if (i == s.size()) return false;
-    for (; i < s.size(); ++i) {
-      if (!is_digit(s[i])) return false;
+    if (!s.done() && (s.peek() == '+' || s.peek() == '-')) {
+      exponent_negative = s.peek() == '-';
+      s.next();
+    }
+    if (s.done()) return false;
+    for (; !s.done(); s.next()) {
+      if (!is_digit(s.peek())) return false;
       // Far beyond any double's range already; the clamp keeps the sum from overflowing.
-      exponent = std::min(exponent * 10 + (s[i] - '0'), 1000000L);
+      exponent = std::min(exponent * 10 + (s.peek() - '0'), 1000000L);
     }
     if (exponent_negative) exponent = -exponent;
   }
-  const long scale = exponent - static_cast<long>(point ? fraction_digits : decimals);
-  const std::string exact = (f.negative ? "-" : "") + digits + "e" + std::to_string(scale);
-  const double v = std::strtod(exact.c_str(), nullptr);
-  if (std::isinf(v)) return false;  // too large for a double
-  value = v;
-  return true;
+  const long scale = exponent - (point ? fraction_digits : decimals);
+  // The value is mantissa x 10^scale, rounded once to the nearest double. When the mantissa
+  // and 10^|scale| are both exact doubles (at most 2^53, and |scale| <= 22 as 5^22 < 2^53),
+  // one IEEE multiplication or division rounds that exact product or quotient to nearest,
+  // which is what strtod does with the decimal text: the same double, bit for bit.
+  constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (significant <= 19 && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+    const auto m = static_cast<double>(mantissa);
+    const double v = scale >= 0 ? m * kPowers[scale] : m / kPowers[-scale];
+    value = negative ? -v : v;
+    return true;
+  }
+  return real_by_strtod(field, negative, scale, value);
 }
 
 // ---- Output ----

@@ -2,7 +2,7 @@
 // Fixed-column records: the only place where columns are parsed or formatted. Every read and
 // write of the engine is a layout, a list of items much like a FORMAT statement.
 #include <cstdint>
-#include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,35 +52,46 @@ struct InputValue {
   double real = 0;
 };
 
-// Reads records (lines) from a stream: LF or CR LF ends a record, a last record without a
-// line end counts, and a run of end-of-file marks (26) and NULs at the very end is not data.
-// Only the first kKeptColumns characters of a record are kept; no layout reaches that far,
-// so a line of any length costs no memory.
+// Reads records (lines) from bytes in memory or from an open file: LF or CR LF ends a record,
+// a last record without a line end counts, and a run of end-of-file marks (26) and NULs at the
+// very end is not data. Only the first kKeptColumns characters of a record are kept; no layout
+// reaches that far, so a line of any length costs no memory.
 class RecordReader {
  public:
   static constexpr std::size_t kKeptColumns = 256;
+  static constexpr std::size_t kChunk = std::size_t{1} << 16;
 
-  explicit RecordReader(std::istream& in) : in_(in) {}
+  // The records of `bytes`, which must outlive the reader.
+  explicit RecordReader(std::string_view bytes);
+  // The records of the file open on `fd` (not closed by the reader), read `chunk` bytes at a
+  // time, so a small file takes one read. A failing read counts as the end of the file;
+  // fd -1 reads as an empty file.
+  explicit RecordReader(int fd, std::size_t chunk = kChunk);
 
   // One layout; its end skips the rest of the record. `values` receives one entry per text,
   // integer or real item read.
   ReadOutcome read(const Layout& layout, std::vector<InputValue>& values);
 
-  // The next whole record (at most kKeptColumns characters); false at end of file.
-  bool next_record(std::string& record);
+  // The next record (at most kKeptColumns characters), valid until the next call; false at
+  // end of file.
+  bool next_record(std::string_view& record);
 
  private:
-  int get_byte();
+  bool refill();
 
-  std::istream& in_;
-  std::vector<char> buffer_ = std::vector<char>(1 << 16);
+  int fd_ = -1;
+  std::size_t chunk_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  const char* data_ = nullptr;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool at_end_ = false;
+  // A record that crosses a chunk boundary: its first kKeptColumns + 1 characters.
+  std::string carry_;
 };
 
-// Field parsers, given the field's characters (commas already dealt with by the reader).
-// False means a read error.
+// Field parsers, given the field's characters (commas already dealt with by the reader);
+// blanks and tabs anywhere in the field are ignored. False means a read error.
 bool parse_integer(std::string_view field, std::int32_t& value);
 bool parse_real(std::string_view field, int decimals, double& value);
 

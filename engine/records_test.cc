@@ -1,20 +1,59 @@
 #include "engine/records.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
-#include <sstream>
+#include <random>
+
+#include "engine/test_folder.h"
 
 namespace zelk::records {
 namespace {
 
-std::vector<std::string> all_records(const std::string& bytes) {
-  std::istringstream in(bytes);
-  RecordReader reader(in);
+std::vector<std::string> records_of(RecordReader& reader) {
   std::vector<std::string> records;
-  std::string r;
-  while (reader.next_record(r)) records.push_back(r);
+  std::string_view r;
+  while (reader.next_record(r)) records.emplace_back(r);
+  return records;
+}
+
+std::vector<std::string> all_records(const std::string& bytes) {
+  RecordReader reader(bytes);
+  return records_of(reader);
+}
+
+// The same bytes read from a file, `chunk` bytes at a time.
+std::vector<std::string> all_records_from_file(const std::string& bytes, std::size_t chunk) {
+  static const testing::TempFolder folder;
+  folder.write("F", bytes);
+  const int fd = ::open((folder.path() / "F").c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0);
+  RecordReader reader(fd, chunk);
+  auto records = records_of(reader);
+  ::close(fd);
+  return records;
+}
+
+// Records as the rules give them, the plain way: the marks and NULs that end the file go,
+// every line feed ends a record, a CR before it is dropped, and a record keeps its first
+// kKeptColumns characters.
+std::vector<std::string> reference_records(std::string bytes) {
+  while (!bytes.empty() && (bytes.back() == 26 || bytes.back() == 0)) bytes.pop_back();
+  std::vector<std::string> records;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string r = bytes.substr(start, end - start);
+    if (!r.empty() && r.back() == '\r') r.pop_back();
+    records.push_back(r.substr(0, RecordReader::kKeptColumns));
+    start = end + 1;
+  }
   return records;
 }
 
@@ -40,8 +79,39 @@ TEST(RecordInput, LineEndsAndEndOfFileMarks) {
       {"a\x1a\r\nb\r\n", {"a\x1a", "b"}},    // a mark that is not at the end is data
       {std::string("a\r\n\0b", 5), {"a", std::string("\0b", 2)}},
       {"a\r\n\x1a\r\n", {"a", "\x1a"}},
+      {"\r", {""}},        // a lone CR is an empty last record
+      {"a\r\x1a", {"a"}},  // the CR before the final marks goes too
+      {"\r\x1a", {""}},
+      {"a\x1a\r", {"a\x1a"}},  // marks before the final CR are data
   };
-  for (const Case& c : cases) EXPECT_EQ(all_records(c.bytes), c.records) << c.bytes;
+  for (const Case& c : cases) {
+    EXPECT_EQ(all_records(c.bytes), c.records) << c.bytes;
+    for (std::size_t chunk : {1, 2, 3, 65536})
+      EXPECT_EQ(all_records_from_file(c.bytes, chunk), c.records) << c.bytes << " chunk " << chunk;
+  }
+}
+
+// Records that cross the chunks of a file, long lines and long runs of marks, from bytes and
+// from files read in small chunks, against the plain reading of the rules.
+TEST(RecordInput, RandomBytesAgreeWithTheRules) {
+  std::mt19937 random(20261231);
+  const char alphabet[] = {'a', 'b', '\r', '\n', 26, 0};
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    const int pieces = std::uniform_int_distribution(0, 12)(random);
+    for (int p = 0; p < pieces; ++p) {
+      // A run of one character, sometimes long enough to pass the kept columns.
+      const char c = alphabet[std::uniform_int_distribution(0, 5)(random)];
+      const int run = std::uniform_int_distribution(0, 3)(random) == 0
+                          ? std::uniform_int_distribution(250, 600)(random)
+                          : std::uniform_int_distribution(1, 3)(random);
+      bytes.append(static_cast<std::size_t>(run), c);
+    }
+    const auto expected = reference_records(bytes);
+    ASSERT_EQ(all_records(bytes), expected) << round;
+    for (std::size_t chunk : {5, 256, 257, 1000})
+      ASSERT_EQ(all_records_from_file(bytes, chunk), expected) << round << " chunk " << chunk;
+  }
 }
 
 TEST(RecordInput, VeryLongLineKeepsItsStartOnly) {
@@ -54,6 +124,12 @@ TEST(RecordInput, VeryLongLineKeepsItsStartOnly) {
   // A CR right after the kept columns is not kept either.
   EXPECT_EQ(all_records(std::string(RecordReader::kKeptColumns, 'y') + "\r\n")[0],
             std::string(RecordReader::kKeptColumns, 'y'));
+  EXPECT_EQ(all_records_from_file(line + "\r\nnext\r\n", 4096), records);
+  // Marks and NULs that end the file after a long record go, however many there are.
+  EXPECT_EQ(all_records_from_file("abc" + std::string(1'000'000, '\0'), 4096),
+            std::vector<std::string>{"abc"});
+  const std::string nuls(300, '\0');
+  EXPECT_EQ(all_records_from_file("abc" + nuls + "x", 100)[0], "abc" + nuls.substr(0, 253));
 }
 
 // One field read through the reader, as the engine reads it.
@@ -126,16 +202,75 @@ TEST(RecordInput, NumericFields) {
       {"     12", real(7, 5), ReadOutcome::ok, 0.00012},
       {"1234567", real(7, 5), ReadOutcome::ok, 12.34567},
       {"12345E1", real(7, 5), ReadOutcome::ok, 1.2345},
+      {"\t12\t345", real(7, 5), ReadOutcome::ok, 0.12345},  // tabs are blanks
+      {"- 1 2", real(5, 1), ReadOutcome::ok, -1.2},
+      // beyond the exact doubles: 20 digits, 2^53 + 1, far exponents
+      {"12345678901234567890", real(20, 0), ReadOutcome::ok, 12345678901234567890.0},
+      {"9007199254740993", real(16, 0), ReadOutcome::ok, 9007199254740992.0},
+      {"9007199254740995", real(16, 0), ReadOutcome::ok, 9007199254740996.0},
+      {"1E23", real(10, 0), ReadOutcome::ok, 1e23},
+      {"7E-23", real(10, 0), ReadOutcome::ok, 7e-23},
+      {"1.7976931348623157E308", real(25, 0), ReadOutcome::ok, 1.7976931348623157e308},
+      {"2E-320", real(10, 0), ReadOutcome::ok, 2e-320},
+      {"00000000000000000000001", real(23, 0), ReadOutcome::ok, 1},
   };
   for (const FieldCase& c : cases) {
-    std::istringstream in(c.record + "\r\n");
-    RecordReader reader(in);
+    const std::string bytes = c.record + "\r\n";
+    RecordReader reader(bytes);
     std::vector<InputValue> values;
     const ReadOutcome outcome = reader.read({c.item}, values);
     EXPECT_EQ(outcome, c.outcome) << "[" << c.record << "]";
     if (outcome != ReadOutcome::ok || c.outcome != ReadOutcome::ok) continue;
     const double got = c.item.kind == Item::Kind::integer ? values[0].integer : values[0].real;
     EXPECT_EQ(got, c.value) << "[" << c.record << "]";
+  }
+}
+
+// Real fields built from their parts, against strtod of the exact decimal text
+// "[-]digits e scale": the same double, bit for bit, and a read error only for an infinity.
+TEST(RecordInput, RealFieldsMatchTheirDecimalTextExactly) {
+  std::mt19937 random(1980);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+  auto digits = [&](int count) {
+    std::string d;
+    for (int i = 0; i < count; ++i) d += static_cast<char>('0' + pick(0, 9));
+    return d;
+  };
+  auto blanks = [&] { return std::string(static_cast<std::size_t>(pick(0, 1) * pick(0, 2)), ' '); };
+  for (int round = 0; round < 200000; ++round) {
+    const int decimals = pick(0, 6);
+    const char sign = "  +-"[pick(0, 3)];
+    const std::string whole = digits(pick(0, 3) == 0 ? pick(0, 25) : pick(0, 7));
+    const bool point = pick(0, 1) == 1;
+    const std::string fraction = point ? digits(pick(0, 8)) : "";
+    if (whole.empty() && fraction.empty()) continue;
+    const int exponent_kind = pick(0, 5);
+    const long exponent = exponent_kind < 3 ? 0 : pick(-40, 40) * (exponent_kind == 5 ? 9 : 1);
+    std::string field = blanks();
+    if (sign != ' ') field += sign;
+    field += blanks() + whole + (point ? "." : "") + fraction;
+    if (exponent_kind >= 3) {
+      field += "EeDd"[pick(0, 3)];
+      if (exponent < 0)
+        field += '-';
+      else if (pick(0, 1))
+        field += '+';
+      field += std::to_string(std::labs(exponent));
+    }
+    field += blanks();
+    if (pick(0, 9) == 0) field.insert(static_cast<std::size_t>(pick(0, int(field.size()))), "\t");
+
+    const long scale = exponent - (point ? long(fraction.size()) : decimals);
+    const std::string text =
+        (sign == '-' ? "-" : "") + whole + fraction + "e" + std::to_string(scale);
+    const double expected = std::strtod(text.c_str(), nullptr);
+    double got = -99;
+    const bool ok = parse_real(field, decimals, got);
+    ASSERT_EQ(ok, !std::isinf(expected)) << "[" << field << "] " << text;
+    if (ok) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
+          << "[" << field << "] d=" << decimals << " " << text;
+    }
   }
 }
 
@@ -155,8 +290,7 @@ TEST(RecordInput, CommaEndsAFieldAndShiftsTheRest) {
       {"12345,6", {real(10, 0), real(1, 0)}, {12345, 6}},
   };
   for (const Case& c : cases) {
-    std::istringstream in(c.record);
-    RecordReader reader(in);
+    RecordReader reader(c.record);
     std::vector<InputValue> values;
     ASSERT_EQ(reader.read(c.layout, values), ReadOutcome::ok) << c.record;
     std::vector<double> got;
@@ -166,8 +300,8 @@ TEST(RecordInput, CommaEndsAFieldAndShiftsTheRest) {
 }
 
 TEST(RecordInput, TextFieldsAndLayouts) {
-  std::istringstream in("short\r\n" + std::string(80, 'T') + "\r\nA\r\n\r\n");
-  RecordReader reader(in);
+  const std::string bytes = "short\r\n" + std::string(80, 'T') + "\r\nA\r\n\r\n";
+  RecordReader reader(bytes);
   std::vector<InputValue> values;
   ASSERT_EQ(reader.read({text(72)}, values), ReadOutcome::ok);
   EXPECT_EQ(values[0].text, "short" + std::string(67, ' '));
@@ -180,8 +314,7 @@ TEST(RecordInput, TextFieldsAndLayouts) {
 }
 
 TEST(RecordInput, EndOfFileInsideALayout) {
-  std::istringstream in("a\r\nb\r\n");
-  RecordReader reader(in);
+  RecordReader reader("a\r\nb\r\n");
   std::vector<InputValue> values;
   EXPECT_EQ(reader.read({text(1), record_break(), text(1), record_break(), text(1)}, values),
             ReadOutcome::end_of_file);

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include "engine/checks.h"
 #include "engine/convert.h"
 #include "engine/dataset.h"
@@ -25,16 +23,13 @@ constexpr const char* kInputName = "INPUT.RES";
 constexpr const char* kOutputName = "OUTPUT.RES";
 
 // A missing INPUT.RES is created empty and read as an empty file.
-std::ifstream open_input(const std::filesystem::path& folder) {
-  auto path = find_file(folder, kInputName);
-  if (!path) {
+void open_input(const std::filesystem::path& folder, InputFile& input) {
+  if (!input.open(folder, kInputName)) {
     const int fd = ::open((folder / kInputName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0) ::close(fd);
-    return {};
+    return;
   }
-  std::ifstream in(*path, std::ios::binary);
-  if (!in.is_open()) throw FatalFileError(std::string(kInputName) + " cannot be opened");
-  return in;
+  if (!input.is_open()) throw FatalFileError(std::string(kInputName) + " cannot be opened");
 }
 
 // The estimation: checks of the averages and the mean age, estimates of all nine families,
@@ -121,9 +116,10 @@ void read_check_estimate(const std::filesystem::path& folder, records::RecordRea
 
 int run(const std::filesystem::path& folder, std::ostream& console) {
   try {
-    std::ifstream input = open_input(folder);
+    InputFile input;
+    open_input(folder, input);
     ReportFile output(folder, kOutputName);
-    records::RecordReader reader(input);
+    records::RecordReader reader(input.fd());
     read_check_estimate(folder, reader, output);
     output.close();
   } catch (const FatalFileError& error) {
