@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -292,7 +293,77 @@ std::string format_integer(std::int64_t value, int width) {
   return std::string(w - s.size(), ' ') + s;
 }
 
+namespace {
+
+// The text of a rounded value right-justified in `width` columns, or asterisks when too wide.
+std::string justify(const std::string& s, std::size_t width) {
+  if (s.size() > width) return std::string(width, '*');
+  return std::string(width - s.size(), ' ') + s;
+}
+
+constexpr int kMaxExactDecimals = 19;
+
+// |value| x 10^decimals rounded to a whole number, halves up, when that number fits 64 bits.
+//
+// |value| is m x 2^e with m < 2^53, so m x 10^decimals < 2^53 x 2^64 fits 128 bits exactly:
+// the scaled value is that integer times 2^e with nothing lost. For e < 0 the whole number is
+// its top bits and the dropped part is one half or more exactly when bit -e - 1 is set; at
+// -e >= 128 the whole scaled value is below 2^117, far below one half.
+bool scaled_exactly(double magnitude, int decimals, std::uint64_t& rounded) {
+  using Wide = unsigned __int128;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 52);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;  // subnormal
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  std::uint64_t power = 1;
+  for (int i = 0; i < decimals; ++i) power *= 10;
+  const Wide scaled = Wide{m} * power;
+  Wide whole;
+  if (e >= 0) {
+    if (e >= 64 || (scaled >> (64 - e)) != 0) return false;
+    whole = scaled << e;
+  } else if (-e >= 128) {
+    whole = 0;
+  } else {
+    whole = (scaled >> -e) + ((scaled >> (-e - 1)) & 1);
+  }
+  if (whole > ~std::uint64_t{0}) return false;
+  rounded = static_cast<std::uint64_t>(whole);
+  return true;
+}
+
+}  // namespace
+
 std::string format_real(double value, int width, int decimals) {
+  const auto w = static_cast<std::size_t>(width);
+  if (!std::isfinite(value)) return std::string(w, '*');
+  std::uint64_t rounded = 0;
+  if (decimals < 0 || decimals > kMaxExactDecimals ||
+      !scaled_exactly(std::fabs(value), decimals, rounded))
+    return format_real_by_printf(value, width, decimals);
+  // The digits from the last one up, at least one before the point.
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + rounded % 10);
+    rounded /= 10;
+  } while (rounded != 0);
+  while (n < decimals + 1) digits[n++] = '0';
+  std::string s;
+  if (value < 0) s += '-';
+  const bool zero_whole = n == decimals + 1 && digits[n - 1] == '0';
+  if (!zero_whole || decimals == 0)
+    for (int i = n - 1; i >= decimals; --i) s += digits[i];
+  s += '.';
+  for (int i = decimals - 1; i >= 0; --i) s += digits[i];
+  return justify(s, w);
+}
+
+std::string format_real_by_printf(double value, int width, int decimals) {
   const auto w = static_cast<std::size_t>(width);
   if (!std::isfinite(value)) return std::string(w, '*');
   const bool negative = value < 0;
@@ -319,8 +390,7 @@ std::string format_real(double value, int width, int decimals) {
   std::string whole = digits.substr(0, digits.size() - d);
   if (whole == "0" && decimals > 0) whole.clear();
   std::string s = (negative ? "-" : "") + whole + "." + digits.substr(digits.size() - d);
-  if (s.size() > w) return std::string(w, '*');
-  return std::string(w - s.size(), ' ') + s;
+  return justify(s, w);
 }
 
 void StringSink::write_line(std::string_view line) {

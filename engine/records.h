@@ -114,6 +114,9 @@ std::string format_integer(std::int64_t value, int width);
 // The exact decimal expansion of `value` rounded to `decimals` places, halves away from zero;
 // no zero before the point when decimals > 0; asterisks when too wide or not finite.
 std::string format_real(double value, int width, int decimals);
+// The same from the exact decimal expansion that printf gives: slow, and the way for values
+// whose scaled digits do not fit 64 bits.
+std::string format_real_by_printf(double value, int width, int decimals);
 
 // Where written lines go. Lines are given without their line end.
 class LineSink {

@@ -369,10 +369,54 @@ TEST(RecordOutput, RealFields) {
       {inf, 4, 1, "****"},
       {-inf, 4, 1, "****"},
       {std::nan(""), 6, 1, "******"},
+      {0.5, 3, 0, " 1."},
+      {0.49999999999999994, 3, 0, " 0."},
+      {-0.5, 3, 0, "-1."},
+      {1e20, 25, 2, " 100000000000000000000.00"},  // beyond 64 bits once scaled
+      {18446744073709551615.0, 22, 0, " 18446744073709551616."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(format_real(c.value, c.width, c.decimals), c.text)
         << c.value << " w=" << c.width << " d=" << c.decimals;
+}
+
+// The formatter against the exact decimal expansion printf gives, over values of every
+// magnitude, values next to the halves of each rounding and whole numbers near 2^64.
+TEST(RecordOutput, RealFieldsAgreeWithTheExactExpansion) {
+  std::mt19937_64 random(42);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+  auto check = [&](double value, int width, int decimals) {
+    ASSERT_EQ(format_real(value, width, decimals), format_real_by_printf(value, width, decimals))
+        << std::hexfloat << value << " w=" << width << " d=" << decimals;
+  };
+  for (int round = 0; round < 300000; ++round) {
+    const int decimals = pick(0, 3) == 0 ? pick(0, 21) : pick(0, 4);
+    const int width = pick(1, 30);
+    double value;
+    switch (round % 4) {
+      case 0:  // any finite double
+        do value = std::bit_cast<double>(random());
+        while (!std::isfinite(value));
+        break;
+      case 1:  // the magnitudes of a report
+        value = std::ldexp(std::uniform_real_distribution(0.5, 1.0)(random), pick(-30, 70));
+        break;
+      case 2: {  // at and next to a half of the last decimal
+        const double half = (double(pick(0, 1'000'000)) + 0.5) / std::pow(10.0, decimals);
+        value = std::nextafter(half, pick(0, 1) ? 0.0 : 1e300);
+        if (pick(0, 2) == 0) value = half;
+        break;
+      }
+      default:  // whole numbers around 2^64 once scaled
+        value =
+            std::ldexp(1.0, pick(55, 66)) / std::pow(10.0, decimals) * (1 + pick(-8, 8) * 1e-16);
+        break;
+    }
+    if (pick(0, 1)) value = -value;
+    check(value, width, decimals);
+  }
+  for (double v : {0.0, -0.0, 5e-324, 2.2250738585072014e-308, 0.5, 1.5, 0.05, 0.95, 9.5})
+    for (int d = 0; d <= 21; ++d) check(v, 25, d);
 }
 
 TEST(RecordOutput, IntegerFields) {
