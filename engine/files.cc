@@ -1,6 +1,7 @@
 #include "engine/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,30 +65,56 @@ ReportFile::~ReportFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void ReportFile::fail(const char* what, int error) const {
+void ReportFile::fail(const char* what, int error) {
+  if (fd_ >= 0) {
+    // Old content beyond what this run wrote is not part of its report.
+    if (overwrite_ && written_ < old_size_) (void)::ftruncate(fd_, static_cast<off_t>(written_));
+    ::close(fd_);
+    fd_ = -1;
+  }
   throw FatalFileError(name_ + " " + what + ": " + std::strerror(error));
 }
 
 void ReportFile::write_line(std::string_view line) {
-  if (!cut_) {
-    if (::ftruncate(fd_, 0) != 0) fail("cannot be written", errno);
-    cut_ = true;
+  started_ = true;
+  kept_ += line;
+  kept_ += "\r\n";
+  if (kept_.size() >= kWriteAt) write_kept();
+}
+
+void ReportFile::write_kept() {
+  if (fd_ < 0) return;
+  if (!prepared_) {
+    prepared_ = true;
+    struct stat file;
+    if (::fstat(fd_, &file) == 0 && S_ISREG(file.st_mode)) {
+      overwrite_ = true;
+      old_size_ = static_cast<std::uintmax_t>(file.st_size);
+    } else if (::ftruncate(fd_, 0) != 0) {
+      fail("cannot be written", errno);
+    }
   }
-  std::string bytes(line);
-  bytes += "\r\n";
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+  while (done < kept_.size()) {
+    const ssize_t n = ::write(fd_, kept_.data() + done, kept_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) fail("cannot be written", n < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(n);
+    written_ += static_cast<std::size_t>(n);
   }
+  kept_.clear();
 }
 
 void ReportFile::close() {
+  if (fd_ < 0) return;
+  if (started_) {
+    write_kept();
+    if (overwrite_ && written_ < old_size_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)
+      fail("cannot be written", errno);
+  }
   const int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) fail("cannot be written", errno);
+  if (::close(fd) != 0) fail("cannot be written", errno);
 }
 
 }  // namespace zelk

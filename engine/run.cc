@@ -120,7 +120,14 @@ int run(const std::filesystem::path& folder, std::ostream& console) {
     open_input(folder, input);
     ReportFile output(folder, kOutputName);
     records::RecordReader reader(input.fd());
-    read_check_estimate(folder, reader, output);
+    try {
+      read_check_estimate(folder, reader, output);
+    } catch (const FatalFileError&) {
+      // A table file fault: what the run wrote before it stays in the report. Should that
+      // fail too, its message is the one shown, as the report was written first.
+      output.close();
+      throw;
+    }
     output.close();
   } catch (const FatalFileError& error) {
     console << "zelk: " << error.what() << "\r\n" << std::flush;

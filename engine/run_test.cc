@@ -263,6 +263,21 @@ TEST_F(RunTest, DefaultMeanAgeGivesTheNumbersOf27) {
   EXPECT_EQ(missing, expected);
 }
 
+// The new report replaces the old content whole, whether that was shorter or longer.
+TEST_F(RunTest, ReportReplacesWhatTheFileHeld) {
+  copy_tables(2);
+  const std::string data_set = averages_data_set(" 29.0", kParity, kSurviving);
+  const std::string full_report = run_with(data_set).output;  // into an empty file
+  ASSERT_GT(full_report.size(), 5000u);
+  for (const std::string& before :
+       {kFrontEndNotice, std::string(40000, 'z'), std::string(200000, 'z') + "\r\n"}) {
+    folder.write("OUTPUT.RES", before);
+    EXPECT_EQ(run_with("TITLE\r\n").output, procedure_failed()) << before.size();
+    folder.write("OUTPUT.RES", before);
+    EXPECT_EQ(run_with(data_set).output, full_report) << before.size();
+  }
+}
+
 TEST_F(RunTest, TableFileFaultsAreFatal) {
   const std::string data_set = averages_data_set(" 29.0", kParity, kSurviving);
   struct Case {
@@ -340,6 +355,16 @@ TEST_F(RunTest, ReportThatCannotBeWrittenIsFatal) {
     EXPECT_EQ(console.str().rfind(c.message, 0), 0u) << console.str();
     EXPECT_EQ(console.str().find("Stop"), std::string::npos) << c.what;
   }
+}
+
+// The report is written before the tables are read, so a report that cannot be written is
+// the fault shown even when a table is missing as well.
+TEST_F(RunTest, ReportFaultComesBeforeATableFault) {
+  std::filesystem::create_symlink("/dev/full", folder.path() / "OUTPUT.RES");
+  folder.write("INPUT.RES", averages_data_set(" 29.0", kParity, kSurviving));
+  std::ostringstream console;
+  EXPECT_NE(run(folder.path(), console), 0);
+  EXPECT_EQ(console.str().rfind("zelk: OUTPUT.RES cannot be written: ", 0), 0u) << console.str();
 }
 
 TEST_F(RunTest, HostileInputNeverEscapesTheReport) {
