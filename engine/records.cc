@@ -68,11 +68,13 @@ class Unblanked {
 // decimal text "[-]digits e scale": exact for any number of digits and any scale.
 bool real_by_strtod(std::string_view field, bool negative, long scale, double& value) {
   std::string exact = negative ? "-" : "";
-  for (char c : field)
-    if (is_digit(c))
+  for (char c : field) {
+    if (is_digit(c)) {
       exact += c;
-    else if (c != ' ' && c != '\t' && c != '.' && c != '+' && c != '-')
+    } else if (c != ' ' && c != '\t' && c != '.' && c != '+' && c != '-') {
       break;  // the exponent
+    }
+  }
   exact += 'e';
   exact += std::to_string(scale);
   const double v = std::strtod(exact.c_str(), nullptr);
