@@ -55,6 +55,13 @@ class Unblanked {
     ++at_;
     skip_blanks();
   }
+  // Takes a leading + or -; true for a minus.
+  bool take_sign() {
+    if (done() || (peek() != '+' && peek() != '-')) return false;
+    const bool minus = peek() == '-';
+    next();
+    return minus;
+  }
 
  private:
   void skip_blanks() {
@@ -202,11 +209,7 @@ bool parse_integer(std::string_view field, std::int32_t& value) {
   value = 0;
   Unblanked s(field);
   if (s.done()) return true;
-  bool negative = false;
-  if (s.peek() == '+' || s.peek() == '-') {
-    negative = s.peek() == '-';
-    s.next();
-  }
+  const bool negative = s.take_sign();
   if (s.done()) return false;
   constexpr std::int64_t kLimit = std::int64_t{1} << 31;
   std::int64_t v = 0;
@@ -225,11 +228,7 @@ bool parse_real(std::string_view field, int decimals, double& value) {
   value = 0;
   Unblanked s(field);
   if (s.done()) return true;
-  bool negative = false;
-  if (s.peek() == '+' || s.peek() == '-') {
-    negative = s.peek() == '-';
-    s.next();
-  }
+  const bool negative = s.take_sign();
   // The digits as one integer while it has at most 19 digits after its leading zeros.
   std::uint64_t mantissa = 0;
   int significant = 0;
@@ -256,11 +255,7 @@ bool parse_real(std::string_view field, int decimals, double& value) {
     const char letter = s.peek();
     if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return false;
     s.next();
-    bool exponent_negative = false;
-    if (!s.done() && (s.peek() == '+' || s.peek() == '-')) {
-      exponent_negative = s.peek() == '-';
-      s.next();
-    }
+    const bool exponent_negative = s.take_sign();
     if (s.done()) return false;
     for (; !s.done(); s.next()) {
       if (!is_digit(s.peek())) return false;
