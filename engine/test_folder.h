@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/file_bytes.h"
+
 namespace zelk::testing {
 
 class TempFolder {
@@ -32,8 +34,7 @@ class TempFolder {
   bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
   static std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_support::file_bytes(path);
   }
 
  private:

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/test_support.h"
+#include "tests/support/file_bytes.h"
 
 namespace platform {
 namespace {
@@ -29,12 +29,7 @@ class DrivesTest : public testing::MachineFolderTest {
     std::ofstream out(p, std::ios::binary);
     out << bytes;
   }
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static std::string slurp(const fs::path& p) { return test_support::file_bytes(p); }
   std::vector<std::string> read_all(std::string_view spec) {
     TextFile& f = drives_->open_input(spec);
     std::vector<std::string> lines;

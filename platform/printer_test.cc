@@ -4,9 +4,9 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/failure.h"
+#include "tests/support/file_bytes.h"
 
 namespace platform {
 namespace {
@@ -58,10 +58,7 @@ TEST(FilePrinter, AppendsToItsFile) {
     p.send("one\r\n");
     p.send("two\r\n");
   }
-  std::ifstream in(dir / "PRN", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), "before\r\none\r\ntwo\r\n");
+  EXPECT_EQ(test_support::file_bytes(dir / "PRN"), "before\r\none\r\ntwo\r\n");
 
   FilePrinter missing(dir / "no-such-folder" / "PRN");
   try {

@@ -12,6 +12,7 @@
 
 #include "frontend/shell/output_test_machine.h"
 #include "frontend/shell/screens.h"
+#include "tests/support/file_bytes.h"
 
 namespace shell {
 namespace {
@@ -56,10 +57,7 @@ struct Run : ::testing::Test {
         fs::copy_file(e.path(), folder / e.path().filename());
     fs::copy_file(m.folder('A') / "CHILD1.DAT", folder / "INPUT.RES");
     run_zelk_in(folder);
-    std::ifstream in(folder / "OUTPUT.RES", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test_support::file_bytes(folder / "OUTPUT.RES");
   }
 };
 

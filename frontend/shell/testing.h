@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -16,6 +15,7 @@
 #include "platform/console_scripted.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
+#include "tests/support/file_bytes.h"
 
 namespace shell::testing {
 
@@ -53,10 +53,7 @@ struct TestMachine {
     write(drive, name, bytes);
   }
   std::string read(char drive, const std::string& name) const {
-    std::ifstream in(folder(drive) / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test_support::file_bytes(folder(drive) / name);
   }
   bool exists(char drive, const std::string& name) const {
     return std::filesystem::exists(folder(drive) / name);

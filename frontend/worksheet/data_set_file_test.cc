@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/failure.h"
+#include "tests/support/file_bytes.h"
 
 namespace worksheet {
 namespace {
@@ -34,12 +34,7 @@ class DataSetFileTest : public ::testing::Test {
   void put(const std::string& name, const std::string& bytes) {
     std::ofstream(root / "B" / name, std::ios::binary) << bytes;
   }
-  std::string bytes(const std::string& name) {
-    std::ifstream in(root / "B" / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string bytes(const std::string& name) { return test_support::file_bytes(root / "B" / name); }
   LoadResult load(const std::string& name) {
     platform::TextFile& f = drives->open_input("B:" + name);
     LoadResult r = load_lines([&](std::string& line) { return f.read_line(line); }, grid);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "frontend/worksheet/grid.h"
+#include "tests/support/file_bytes.h"
 
 namespace worksheet {
 namespace {
@@ -21,11 +22,9 @@ LineReader reader_of(const std::string& text) {
 }
 
 std::string read_file(const std::string& name) {
-  std::ifstream in(std::string(NUVIR_DATA_DIR) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  const std::filesystem::path path = std::filesystem::path(NUVIR_DATA_DIR) / name;
+  EXPECT_TRUE(std::filesystem::exists(path)) << name;
+  return test_support::file_bytes(path);
 }
 
 // A template of 23 image lines, the given marker lines, page count 2, two skipped lines and

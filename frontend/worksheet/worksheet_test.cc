@@ -6,12 +6,12 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "frontend/shell/messages.h"
 #include "frontend/shell/screens.h"
 #include "frontend/shell/testing.h"
 #include "frontend/worksheet/data_set_file.h"
+#include "tests/support/file_bytes.h"
 
 namespace worksheet {
 namespace {
@@ -150,12 +150,7 @@ const std::vector<std::string> kPropDeadFullPrinted{".061", ".078", ".093", ".11
                                                     ".128", ".146", ".165"};
 const char* const kAgeGroups[] = {"15-19", "20-24", "25-29", "30-34", "35-39", "40-44", "45-49"};
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::file_bytes;
 
 #ifdef ZELK_PROGRAM
 // Runs the engine on a data set as the front end would: INPUT.RES beside the model life
@@ -172,7 +167,7 @@ std::string run_engine_on(const std::string& data_set) {
   const std::string command =
       "cd '" + dir.string() + "' && '" ZELK_PROGRAM "' >/dev/null 2>&1 </dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
-  std::string report = read_bytes(dir / "OUTPUT.RES");
+  std::string report = file_bytes(dir / "OUTPUT.RES");
   fs::remove_all(dir);
   return report;
 }

@@ -7,20 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::file_bytes;
 
 // Lines of a CR LF file; a line end without CR is kept in the line so it shows as a fault.
 std::vector<std::string> crlf_lines(const std::string& text) {
@@ -97,11 +93,11 @@ class SampleRun : public ::testing::TestWithParam<Sample> {
 
 TEST_P(SampleRun, GivesAFullReport) {
   ASSERT_EQ(tables_.size(), 27u) << "data/ should hold TAB11 to TAB39";
-  EXPECT_EQ(run_zelk(), 0) << read_bytes(scratch_ / "stderr");
-  EXPECT_EQ(read_bytes(scratch_ / "stdout"), "Stop - Program terminated.\r\n");
-  EXPECT_EQ(read_bytes(scratch_ / "stderr"), "");
+  EXPECT_EQ(run_zelk(), 0) << file_bytes(scratch_ / "stderr");
+  EXPECT_EQ(file_bytes(scratch_ / "stdout"), "Stop - Program terminated.\r\n");
+  EXPECT_EQ(file_bytes(scratch_ / "stderr"), "");
 
-  std::string report = read_bytes(scratch_ / "run" / "OUTPUT.RES");
+  std::string report = file_bytes(scratch_ / "run" / "OUTPUT.RES");
   std::vector<std::string> lines = crlf_lines(report);
   EXPECT_EQ(static_cast<int>(lines.size()), expected_lines(GetParam()));
   for (const char* error : {"ERROR", "PROCEDURE FAILED", "PLEASE CHECK"}) {
@@ -113,7 +109,7 @@ TEST_P(SampleRun, GivesAFullReport) {
   }
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "1");  // the input report's page mark
-  std::string title = crlf_lines(read_bytes(scratch_ / "run" / "INPUT.RES"))[0];
+  std::string title = crlf_lines(file_bytes(scratch_ / "run" / "INPUT.RES"))[0];
   EXPECT_NE(lines.size() > 1 ? lines[1].find(title.substr(0, title.find_last_not_of(' ') + 1))
                              : std::string::npos,
             std::string::npos)

@@ -10,17 +10,14 @@
 #include <functional>
 #include <sstream>
 
+#include "tests/support/file_bytes.h"
+
 namespace mktab {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::file_bytes;
 
 void write_bytes(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -230,7 +227,7 @@ double read_value_field(const std::string& record, int first_column) {
 constexpr std::array<int, 7> kTessaravendillColumns = {8, 17, 26, 44, 53, 62, 71};
 
 std::vector<std::string> records_of(const fs::path& path) {
-  std::string text = read_bytes(path);
+  std::string text = file_bytes(path);
   std::vector<std::string> records;
   size_t start = 0;
   while (start < text.size()) {
@@ -318,12 +315,12 @@ TEST(MktabProgram, RegeneratesTheCommittedFilesByteForByte) {
   ScratchFolder scratch;
   fs::path out = scratch.path() / "tables";
   ASSERT_EQ(run_mktab(MKTAB_QX_CSV, out, scratch.path() / "messages"), 0)
-      << read_bytes(scratch.path() / "messages");
+      << file_bytes(scratch.path() / "messages");
   int files = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
     ++files;
     fs::path committed = fs::path(MKTAB_DATA_DIR) / entry.path().filename();
-    EXPECT_EQ(read_bytes(entry.path()), read_bytes(committed)) << committed;
+    EXPECT_EQ(file_bytes(entry.path()), file_bytes(committed)) << committed;
   }
   EXPECT_EQ(files, 27);
 }
@@ -336,7 +333,7 @@ TEST(MktabProgram, RefusesBadInputAndWritesNothing) {
   fs::path out = scratch.path() / "tables";
   EXPECT_NE(run_mktab((scratch.path() / "bad.csv").string(), out, scratch.path() / "messages"), 0);
   EXPECT_FALSE(fs::exists(out));
-  std::string messages = read_bytes(scratch.path() / "messages");
+  std::string messages = file_bytes(scratch.path() / "messages");
   EXPECT_NE(messages.find("q1: row 2 (0.41005) is not below row 1 (0.41005)"), std::string::npos)
       << messages;
   EXPECT_NE(messages.find("nothing written"), std::string::npos) << messages;
@@ -346,10 +343,10 @@ TEST(MktabProgram, RefusesAMissingCsvAndWrongArguments) {
   ScratchFolder scratch;
   fs::path messages = scratch.path() / "messages";
   EXPECT_NE(run_mktab((scratch.path() / "none.csv").string(), scratch.path(), messages), 0);
-  EXPECT_NE(read_bytes(messages).find("cannot open"), std::string::npos);
+  EXPECT_NE(file_bytes(messages).find("cannot open"), std::string::npos);
   std::string command = std::string("'") + MKTAB_PROGRAM + "' 2>'" + messages.string() + "'";
   EXPECT_NE(std::system(command.c_str()), 0);
-  EXPECT_NE(read_bytes(messages).find("usage: mktab <qx.csv> <output folder>"), std::string::npos);
+  EXPECT_NE(file_bytes(messages).find("usage: mktab <qx.csv> <output folder>"), std::string::npos);
   // Only the messages file is there.
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
 }
