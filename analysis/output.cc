@@ -72,6 +72,16 @@ void Output::flush_if_large() {
   buffer_.clear();
 }
 
+void Output::write(std::string_view text) {
+  if (buffer_.size() + text.size() < kWriteAt) {
+    buffer_ += text;
+    return;
+  }
+  write_all(buffer_);
+  buffer_.clear();
+  write_all(text);
+}
+
 void Output::commit() {
   write_all(buffer_);
   buffer_.clear();
