@@ -86,7 +86,9 @@ void Output::commit() {
   write_all(buffer_);
   buffer_.clear();
   if (staged_.empty()) return;
-  if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
+  // No fsync: the move keeps a failed or interrupted run from touching the old file; what
+  // a crash of the machine leaves is the file system's affair, as for any other program.
+  if (::close(fd_) != 0) {
     fd_ = -1;
     throw FileError(target_ + ": cannot be written: " + std::strerror(errno));
   }

@@ -91,10 +91,12 @@ PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
   std::condition_variable work_ready, batch_done, space;
   std::deque<Batch*> work;                     // waiting for a worker
   std::deque<std::unique_ptr<Batch>> ordered;  // in flight, in input order
+  // Written batches are used again, so that memory stays what the first ones took.
+  std::vector<std::unique_ptr<Batch>> free_batches;
   bool reading_done = false;
   bool stop = false;
   std::exception_ptr failure;
-  const std::size_t in_flight = 4 * static_cast<std::size_t>(jobs);
+  const std::size_t in_flight = 2 * static_cast<std::size_t>(jobs);
 
   auto fail = [&](std::exception_ptr e) {
     std::lock_guard lock(m);
@@ -142,9 +144,15 @@ PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
           if (stop || ordered.empty()) return;
           batch = std::move(ordered.front());
           ordered.pop_front();
-          space.notify_all();
         }
         write_batch(*batch);
+        batch->text.clear();
+        batch->messages.clear();
+        batch->any_failed = false;
+        batch->done = false;
+        std::lock_guard lock(m);
+        free_batches.push_back(std::move(batch));
+        space.notify_all();
       }
     } catch (...) {
       fail(std::current_exception());
@@ -165,7 +173,14 @@ PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
         ordered.push_back(std::move(next));
         work_ready.notify_one();
       }
-      next = std::make_unique<Batch>();
+      {
+        std::lock_guard lock(m);
+        if (!free_batches.empty()) {
+          next = std::move(free_batches.back());
+          free_batches.pop_back();
+        }
+      }
+      if (!next) next = std::make_unique<Batch>();
       if (!read_batch(inputs, *next)) break;
     }
   } catch (...) {
