@@ -165,7 +165,8 @@ ScreenId choose_data_set(Shell& sh, Worksheet& ws) {
     shell::title_header(sh);
     shell::print_at(sh, 9, 14, "Which data set do you wish to edit?");
     const std::string& current = sh.state.default_data_set;
-    if (!current.empty()) shell::print_at(sh, 12, 14, "(The default data set is " + current + ")");
+    if (!current.empty())
+      shell::print_name_at(sh, 12, 14, "(The default data set is ", current, ")");
     shell::blank_row(sh, 10);
     std::string name = shell::ask(sh, 10, 14, "For example: CHILD.DAT   ===> ");
     if (name.empty()) name = current;
@@ -299,8 +300,8 @@ ScreenId copy_screen(Shell& sh, Worksheet& ws) {
   shell::bind_file_listing(sh, ws.drive, 5);
   shell::title_header(sh);
   shell::print_at(sh, 7, 20, "EDIT - Copy data from another file");
-  shell::print_at(sh, 9, 15,
-                  "Current data set =========================> " + sh.state.default_data_set);
+  shell::print_name_at(sh, 9, 15, "Current data set =========================> ",
+                       sh.state.default_data_set);
   shell::print_at(sh, 13, 15, "Note: Blank entry will cancel copy request.");
   for (;;) {
     shell::blank_row(sh, 11, 7, 74);

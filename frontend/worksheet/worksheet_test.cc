@@ -559,6 +559,40 @@ TEST_F(WorksheetTest, TheDefaultIsShownAndLoadedAgainForAnEmptyAnswer) {
   EXPECT_EQ(m.row(14).substr(45, 1), "1");
 }
 
+TEST_F(WorksheetTest, ADefaultNameTooLongForItsRowIsCutAndTheMessagesStaySeen) {
+  // From column 14, a name of 41 characters just fits on row 12.
+  const std::string fits(41, 'f');
+  m.sh.state.default_data_set = fits;
+  answer("x.res");
+  run();
+  EXPECT_EQ(m.at(12, 14), "(The default data set is " + fits + ")");
+  EXPECT_EQ(m.text(13), "");
+  for (const std::size_t length : {42, 255}) {
+    SCOPED_TRACE(length);
+    fresh();
+    const std::string name(length, 'n');
+    m.sh.state.default_data_set = name;
+    answer("x.res");
+    run();
+    EXPECT_EQ(m.at(12, 14), "(The default data set is " + std::string(38, 'n') + "...)");
+    EXPECT_EQ(m.text(13), "");
+    const std::string& message = m.sh.state.message(9);
+    EXPECT_EQ(m.row(14).substr(0, message.size()), message);
+    EXPECT_EQ(m.text(15), "");
+    // The copy screen shows the current data set on one row too.
+    fresh();
+    answer(name);
+    fkey(5);
+    answer("NONE.DAT");
+    run();
+    EXPECT_EQ(m.at(9, 15),
+              "Current data set =========================> " + std::string(19, 'n') + "...");
+    EXPECT_EQ(m.text(10), "");
+    EXPECT_EQ(m.text(11).substr(0, 14), std::string(14, ' '));
+    EXPECT_EQ(m.row(17).substr(0, m.sh.state.message(1).size()), m.sh.state.message(1));
+  }
+}
+
 TEST_F(WorksheetTest, F2AtTheDataSetPromptGoesToTheMainMenu) {
   type("abc");
   fkey(2);
