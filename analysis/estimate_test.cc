@@ -42,7 +42,8 @@ class Estimate : public ::testing::Test {
 
 TEST_F(Estimate, ExitStatuses) {
   folder.write("good.csv", kHeader + population("North") + population("South"));
-  folder.write("month13.csv", kHeader + population("North") + population("Bad", "13,1980,3,1000,500,450"));
+  folder.write("month13.csv",
+               kHeader + population("North") + population("Bad", "13,1980,3,1000,500,450"));
   folder.write("nosex.csv", "region,age_group,month,year,women,ceb,surviving\n");
   folder.write("CHILD1.DAT", TempFolder::read_file(data_folder() / "CHILD1.DAT"));
   folder.write("EMPTY.DAT", "");
@@ -56,25 +57,49 @@ TEST_F(Estimate, ExitStatuses) {
   const Case cases[] = {
       {"all estimated", {"estimate", "good.csv"}, 0, 126, ""},
       {"data set files and a CSV", {"estimate", "CHILD1.DAT", "good.csv"}, 0, 189, ""},
-      {"one failed its checks", {"estimate", "month13.csv"}, 1, 64,
+      {"one failed its checks",
+       {"estimate", "month13.csv"},
+       1,
+       64,
        "zelk: month13.csv lines 9-15: ERROR IN INPUT DATA THE MONTH IS INDICATED BY A VALUE OF "
        "1 THROUGH 12, BUT 13 WAS GIVEN\n"},
-      {"an empty data set", {"estimate", "EMPTY.DAT", "CHILD1.DAT"}, 1, 64,
+      {"an empty data set",
+       {"estimate", "EMPTY.DAT", "CHILD1.DAT"},
+       1,
+       64,
        "zelk: EMPTY.DAT: the data set is empty\n"},
-      {"no file", {"estimate"}, 2, -1,
+      {"no file",
+       {"estimate"},
+       2,
+       -1,
        "zelk estimate: no input FILE given (- for standard input)\n"},
-      {"unknown option", {"estimate", "--colour", "good.csv"}, 2, -1,
+      {"unknown option",
+       {"estimate", "--colour", "good.csv"},
+       2,
+       -1,
        "zelk estimate: unknown option --colour\n"},
-      {"unknown format", {"estimate", "-f", "xml", "good.csv"}, 2, -1,
+      {"unknown format",
+       {"estimate", "-f", "xml", "good.csv"},
+       2,
+       -1,
        "zelk estimate: unknown format 'xml': csv, json or report\n"},
       {"bad jobs", {"estimate", "-j", "0", "good.csv"}, 2, -1, "zelk estimate: --jobs"},
       {"unknown command", {"estimat", "good.csv"}, 2, -1, "zelk: unknown command 'estimat'"},
-      {"a file that is not there", {"estimate", "good.csv", "missing.csv"}, 2, -1,
+      {"a file that is not there",
+       {"estimate", "good.csv", "missing.csv"},
+       2,
+       -1,
        "zelk: missing.csv: cannot be opened: No such file or directory\n"},
       {"a folder", {"estimate", "."}, 2, -1, "zelk: .: is a folder, not a file\n"},
-      {"a required column missing", {"estimate", "good.csv", "nosex.csv"}, 2, -1,
+      {"a required column missing",
+       {"estimate", "good.csv", "nosex.csv"},
+       2,
+       -1,
        "zelk: nosex.csv: the header has no column sex\n"},
-      {"no tables", {"estimate", "--tables", ".", "good.csv"}, 2, -1,
+      {"no tables",
+       {"estimate", "--tables", ".", "good.csv"},
+       2,
+       -1,
        "zelk: .: holds no model life tables"},
   };
   for (const Case& c : cases) {
@@ -93,9 +118,9 @@ TEST_F(Estimate, ExitStatuses) {
 }
 
 TEST_F(Estimate, AFailedPopulationIsOneRow) {
-  const Process p = zelk({"estimate", "-"}, kHeader + population("A") +
-                                                population("B", "7,1980,3,1000,500,600") +
-                                                population("C"));
+  const Process p =
+      zelk({"estimate", "-"},
+           kHeader + population("A") + population("B", "7,1980,3,1000,500,600") + population("C"));
   EXPECT_EQ(p.status, 1);
   const auto rows = csv_rows(p.out);
   ASSERT_EQ(rows.size(), 63u + 1 + 63);
@@ -114,7 +139,8 @@ TEST_F(Estimate, AFailedPopulationIsOneRow) {
   }
   EXPECT_EQ(rows[64].at("region"), "C");
   // The report holds what OUTPUT.RES would: the input report, then the error.
-  const Process report = zelk({"estimate", "-f", "report", "-"}, kHeader + population("B", "7,1980,3,1000,500,600"));
+  const Process report =
+      zelk({"estimate", "-f", "report", "-"}, kHeader + population("B", "7,1980,3,1000,500,600"));
   EXPECT_EQ(report.out.rfind("1\r\n         INPUT DATA FOR", 0), 0u);
   EXPECT_NE(report.out.find("ERROR IN AGE GROUP 45-49\r\n"), std::string::npos);
 }
@@ -171,8 +197,9 @@ TEST_F(Estimate, InputKinds) {
   folder.write("BAD.DAT", "TITLE\r\n 7 1980 3  27.4 1\r\n      1459      65x5\r\n");
   const Process bad = zelk({"estimate", "BAD.DAT"});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "zelk: BAD.DAT line 3, columns 11-20: \"      65x5\" is not a number that "
-                     "fits the field\n");
+  EXPECT_EQ(bad.err,
+            "zelk: BAD.DAT line 3, columns 11-20: \"      65x5\" is not a number that "
+            "fits the field\n");
 }
 
 TEST_F(Estimate, HelpAndVersion) {
@@ -192,8 +219,8 @@ TEST_F(Estimate, HelpAndVersion) {
 TEST_F(Estimate, ThreadsKeepTheOrder) {
   std::string text = kHeader;
   for (int i = 0; i < 300; ++i)
-    text += population("P" + std::to_string(i),
-                       "7,1980,3,1000," + std::to_string(500 + i) + ",450");
+    text +=
+        population("P" + std::to_string(i), "7,1980,3,1000," + std::to_string(500 + i) + ",450");
   const Process one = zelk({"estimate", "-j", "1", "-"}, text);
   const Process many = zelk({"estimate", "-j", "4", "-"}, text);
   EXPECT_EQ(one.status, 0);

@@ -34,7 +34,16 @@ void open_input(const std::filesystem::path& folder, InputFile& input) {
 void read_check_estimate(const std::filesystem::path& folder, records::RecordReader& in,
                          records::LineSink& out) {
   RunRecord data;
-  const DataSetReading reading = read_data_set(in, data);
+  DataSetReading reading;
+  try {
+    read_data_set(in, data, reading);
+  } catch (const FatalFileError&) {
+    // The data type error stands before the records that the failed read skipped.
+    if (reading.outcome == DataSetReading::Outcome::header_fault &&
+        (data.data_type < 1 || data.data_type > 5))
+      write_data_type_error(out, data.data_type);
+    throw;
+  }
   Estimation estimation;
   if (reading.outcome != DataSetReading::Outcome::empty &&
       reading.outcome != DataSetReading::Outcome::unreadable) {
