@@ -44,7 +44,7 @@ void append_csv_field(std::string& out, std::string_view text) {
   out += '"';
 }
 
-class CsvCells : public CellSink {
+class CsvCells final : public CellSink {
  public:
   explicit CsvCells(std::string& out) : out_(out) {}
   void empty() override {}
@@ -124,7 +124,7 @@ class CsvWriter : public Writer {
             out.append(cached, next_cached, end - next_cached);
             next_cached = end + 1;
           } else {
-            estimate_cell(kColumns[c].id, p, r, family, group, cells);
+            cell_value(kColumns[c].id, p, r, family, group, cells);
           }
         }
         out += '\n';
