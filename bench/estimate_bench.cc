@@ -127,7 +127,12 @@ int main(int argc, char** argv) {
   write_populations(folder / "p100000.csv", 100000);
 
   auto estimate = [&](const char* input, fs::path output = {}) {
-    if (output.empty()) output = folder / "out.csv";
+    if (output.empty()) {
+      // A new file each time, as the whole runs' reports are: freeing the blocks of an old
+      // CSV of this size would be timed too.
+      output = folder / "out.csv";
+      fs::remove(output);
+    }
     std::vector<std::string> args = {"estimate", "--tables", (folder / "run").string(), "-o",
                                      output.string()};
     args.insert(args.end(), options.begin(), options.end());
