@@ -206,7 +206,7 @@ TEST_F(Estimate, InterruptedRunLeavesNoStagedFile) {
 TEST_F(Estimate, InputKinds) {
   const std::string data_set = TempFolder::read_file(data_folder() / "CHILD1.DAT");
   // A data set on standard input, a CSV under a name without .csv, a data set named .txt.
-  folder.write("regions.txt", kHeader + population("North"));
+  folder.write("regions.txt", "\xEF\xBB\xBF" + kHeader + population("North"));
   folder.write("sample.txt", data_set);
   const Process from_stdin = zelk({"estimate", "-f", "report", "-"}, data_set);
   EXPECT_EQ(from_stdin.status, 0) << from_stdin.err;
