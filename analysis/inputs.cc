@@ -26,7 +26,6 @@ bool ends_with_csv(std::string_view name) {
 // Whether a first line names an age_group column.
 bool names_age_group(std::string_view first_line) {
   if (first_line.substr(0, 3) == "\xEF\xBB\xBF") first_line.remove_prefix(3);
-  std::vector<std::string> fields;
   std::string field;
   bool quoted = false;
   for (std::size_t i = 0; i <= first_line.size(); ++i) {
@@ -122,8 +121,7 @@ std::string read_first_line(const OpenFile& file) {
   return prefix;
 }
 
-// The rest of a data set from a pipe, as far as the engine reads it: six lines are enough,
-// and only the first columns of each are kept.
+// The rest of a data set from a pipe, as far as the engine reads it: six lines are enough.
 std::string read_data_set_lines(const OpenFile& file, std::string bytes) {
   char chunk[4096];
   auto lines = [&] { return std::count(bytes.begin(), bytes.end(), '\n'); };
