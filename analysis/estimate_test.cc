@@ -145,6 +145,16 @@ TEST_F(Estimate, AFailedPopulationIsOneRow) {
       zelk({"estimate", "-f", "report", "-"}, kHeader + population("B", "7,1980,3,1000,500,600"));
   EXPECT_EQ(report.out.rfind("1\r\n         INPUT DATA FOR", 0), 0u);
   EXPECT_NE(report.out.find("ERROR IN AGE GROUP 45-49\r\n"), std::string::npos);
+  // A population that does not read (here an age group short) has the report of a data set
+  // that does not read: the procedure-failed notice.
+  std::string short_one = population("D");
+  short_one.erase(short_one.find("D,45-49"));
+  const Process failed = zelk({"estimate", "-f", "report", "-"}, kHeader + short_one);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out,
+            "\r\n\r\n    PROCEDURE FAILED TO RUN DUE TO USER ERROR IN DATA ENTRY\r\n\r\n"
+            "    PLEASE CHECK THAT ALL DATA ARE CORRECTLY CODED\r\n");
+  EXPECT_EQ(failed.err, "zelk: standard input lines 2-7: the age group 45-49 is missing\n");
 }
 
 TEST_F(Estimate, OutputFileReplacedOnlyWhenComplete) {
