@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "analysis/population.h"
@@ -89,7 +90,24 @@ std::string options_help(std::span<const OptionSpec> specs) {
       left.resize(26, ' ');
     else
       left += "  ";
-    help += left + std::string(s.help) + "\n";
+    // The help text wrapped at word ends to lines of at most 88 columns.
+    std::string line = left;
+    bool line_start = true;
+    std::string_view words = s.help;
+    while (!words.empty()) {
+      const std::size_t end = std::min(words.find(' '), words.size());
+      const std::string_view word = words.substr(0, end);
+      words.remove_prefix(std::min(end + 1, words.size()));
+      if (!line_start && line.size() + 1 + word.size() > 88) {
+        help += line + "\n";
+        line = std::string(26, ' ');
+        line_start = true;
+      }
+      if (!line_start) line += ' ';
+      line += word;
+      line_start = false;
+    }
+    help += line + "\n";
   }
   return help;
 }
