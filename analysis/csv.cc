@@ -376,7 +376,8 @@ void CsvPopulations::State::take_row() {
   p->last_line = line;
   Population& pop = p->population;
   RunRecord& data = pop.data;
-  const std::string at_line = name() + " line " + std::to_string(line);
+  // Made only for a message: most rows have none.
+  auto at_line = [&] { return name() + " line " + std::to_string(line); };
   auto problem = [&](std::string what) {
     if (pop.problem.empty()) pop.problem = std::move(what);
   };
@@ -386,7 +387,7 @@ void CsvPopulations::State::take_row() {
   };
   auto field_problem = [&](std::string_view column, const std::string& value,
                            std::string_view what) {
-    problem(at_line + ", field " + std::string(column) + ": \"" + value + "\" " +
+    problem(at_line() + ", field " + std::string(column) + ": \"" + value + "\" " +
             std::string(what));
   };
 
@@ -398,7 +399,7 @@ void CsvPopulations::State::take_row() {
   }
   long& seen = p->group_line[static_cast<std::size_t>(group - 1)];
   if (seen != 0) {
-    problem(at_line + ": age group " + std::string(age_group_label(group)) +
+    problem(at_line() + ": age group " + std::string(age_group_label(group)) +
             " is given again (first on line " + std::to_string(seen) + ")");
     return;
   }
@@ -464,12 +465,12 @@ void CsvPopulations::State::take_row() {
   }
   if (type == 0) {
     if (filled == 0)
-      problem(at_line + ": no data column is filled; a row needs " + data_type_list());
+      problem(at_line() + ": no data column is filled; a row needs " + data_type_list());
     else if (within > 0)
-      problem(at_line + ": the data columns filled (" + mask_names(filled) +
+      problem(at_line() + ": the data columns filled (" + mask_names(filled) +
               ") are those of more than one data type; fill the columns of one");
     else
-      problem(at_line + ": the data columns filled (" + mask_names(filled) +
+      problem(at_line() + ": the data columns filled (" + mask_names(filled) +
               ") are not those of a data type; a row needs " + data_type_list());
     return;
   }
@@ -477,7 +478,7 @@ void CsvPopulations::State::take_row() {
     p->data_type = type;
     p->data_type_line = line;
   } else if (p->data_type != type) {
-    problem(at_line + ": data columns of data type " + std::to_string(type) + " (" +
+    problem(at_line() + ": data columns of data type " + std::to_string(type) + " (" +
             mask_names(kDataTypes[type - 1].mask) + "), where line " +
             std::to_string(p->data_type_line) + " of the same population has data type " +
             std::to_string(p->data_type) + " (" + mask_names(kDataTypes[p->data_type - 1].mask) +

@@ -25,9 +25,10 @@ struct Batch {
 bool read_batch(PopulationStream& inputs, Batch& batch) {
   batch.populations.clear();
   while (batch.populations.size() < kBatch) {
-    Population p;
-    if (!inputs.next(p)) break;
-    batch.populations.push_back(std::move(p));
+    if (!inputs.next(batch.populations.emplace_back())) {
+      batch.populations.pop_back();
+      break;
+    }
   }
   return !batch.populations.empty();
 }
