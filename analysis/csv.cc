@@ -71,12 +71,14 @@ bool CsvRecords::next(std::vector<std::string>& fields) {
     }
   }
   for (;;) {
-    fields.clear();
+    std::size_t count = 0;  // the fields' strings are used again, with their room
     if (peek() < 0) return false;
     record_line_ = line_;
     bool blank = true;
     for (;;) {  // one field
-      std::string& field = fields.emplace_back();
+      std::string& field = count < fields.size() ? fields[count] : fields.emplace_back();
+      field.clear();
+      ++count;
       int c = peek();
       if (c == '"') {
         blank = false;
@@ -122,7 +124,7 @@ bool CsvRecords::next(std::vector<std::string>& fields) {
         if (!field.empty() && field.back() == '\r' && (c == '\n' || c < 0)) field.pop_back();
         if (!field.empty()) blank = false;
       }
-      if (!valid_utf8(field)) fail("field " + std::to_string(fields.size()) + " is not UTF-8 text");
+      if (!valid_utf8(field)) fail("field " + std::to_string(count) + " is not UTF-8 text");
       if (c == ',') {
         ++position_;
         blank = false;
@@ -134,6 +136,7 @@ bool CsvRecords::next(std::vector<std::string>& fields) {
       }
       break;
     }
+    fields.resize(count);
     if (!blank) return true;
   }
 }
@@ -285,6 +288,8 @@ struct CsvPopulations::State {
     long first_line = 0;
     long last_line = 0;
     long month_line = 0, year_line = 0, sex_line = 0, mean_age_line = 0, title_line = 0;
+    // The text each was first given as: the same text again needs no reading.
+    std::string month_text, year_text, sex_text, mean_age_text;
     int data_type = 0;
     long data_type_line = 0;
   };
@@ -424,14 +429,17 @@ void CsvPopulations::State::take_row() {
     Role role;
     std::string_view column;
     long Open::*line;
+    std::string Open::*text;
     std::int32_t RunRecord::*value;
   };
-  const IntegerField integers[] = {{Role::month, "month", &Open::month_line, &RunRecord::month},
-                                   {Role::year, "year", &Open::year_line, &RunRecord::year},
-                                   {Role::sex, "sex", &Open::sex_line, &RunRecord::sex}};
+  const IntegerField integers[] = {
+      {Role::month, "month", &Open::month_line, &Open::month_text, &RunRecord::month},
+      {Role::year, "year", &Open::year_line, &Open::year_text, &RunRecord::year},
+      {Role::sex, "sex", &Open::sex_line, &Open::sex_text, &RunRecord::sex}};
   for (const IntegerField& i : integers) {
     const std::string& text = *field(i.role);
-    if (trim_blanks(text).empty()) continue;
+    if ((p->*i.line != 0 && text == p->*i.text) || trim_blanks(text).empty()) continue;
+    if (p->*i.line == 0) p->*i.text = text;
     std::int32_t value = 0;
     const bool ok = i.role == Role::sex ? parse_sex(text, value) : parse_integer_text(text, value);
     if (!ok) {
@@ -442,7 +450,10 @@ void CsvPopulations::State::take_row() {
     }
     agree(i.column, p->*i.line, value, data.*i.value, text);
   }
-  if (const std::string* text = field(Role::mean_age); text && !trim_blanks(*text).empty()) {
+  if (const std::string* text = field(Role::mean_age);
+      text && !(p->mean_age_line != 0 && *text == p->mean_age_text) &&
+      !trim_blanks(*text).empty()) {
+    if (p->mean_age_line == 0) p->mean_age_text = *text;
     double value = 0;
     if (!parse_number_text(*text, value)) {
       field_problem("mean_age", *text, "is not a number");
