@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <ostream>
 #include <thread>
 
@@ -115,6 +116,9 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
     return kUsageOrFileError;
   } catch (const FatalFileError& error) {
     console.err << "zelk: " << error.what() << "\n";
+    return kUsageOrFileError;
+  } catch (const std::bad_alloc&) {
+    console.err << "zelk: out of memory\n";
     return kUsageOrFileError;
   }
   return any_failed ? kSomeFailed : kAllEstimated;
