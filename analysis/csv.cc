@@ -60,15 +60,12 @@ bool CsvRecords::next(std::vector<std::string>& fields) {
     return static_cast<unsigned char>(data_[position_]);
   };
   if (!started_) {
+    // A byte order mark is no part of the first field. (The first read of a file holds its
+    // first three bytes.)
     started_ = true;
-    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-    for (int i = 0; i < 3; ++i) {
-      if (peek() != static_cast<unsigned char>(kByteOrderMark[i])) {
-        if (i > 0) fail("the file starts with a broken byte order mark");
-        break;
-      }
-      ++position_;
-    }
+    if (peek() >= 0 && filled_ - position_ >= 3 &&
+        std::string_view(data_ + position_, 3) == "\xEF\xBB\xBF")
+      position_ += 3;
   }
   for (;;) {
     std::size_t count = 0;  // the fields' strings are used again, with their room
