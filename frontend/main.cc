@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/shell/output_screens.h"
+#include "frontend/output/output_screens.h"
 #include "frontend/shell/screens.h"
 #include "frontend/shell/shell.h"
 #include "frontend/worksheet/worksheet.h"

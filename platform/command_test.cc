@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/console_scripted.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_support.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 #include "frontend/shell/failure_screens.h"
 
 #include "frontend/shell/prompt.h"
-#include "frontend/shell/test_support.h"
+#include "frontend/shell/shell_test_support.h"
 
 namespace shell {
 namespace {

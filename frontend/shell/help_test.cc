@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "frontend/shell/test_support.h"
+#include "frontend/shell/shell_test_support.h"
 
 namespace shell {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "frontend/shell/messages.h"
 #include "frontend/shell/screens.h"
-#include "frontend/shell/testing.h"
+#include "tests/support/test_machine.h"
 #include "frontend/worksheet/data_set_file.h"
 #include "tests/support/file_bytes.h"
 

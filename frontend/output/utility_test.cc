@@ -1,10 +1,10 @@
-#include "frontend/shell/utility.h"
+#include "frontend/output/utility.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "frontend/shell/output_test_machine.h"
+#include "frontend/output/output_test_support.h"
 #include "frontend/shell/screens.h"
 
 namespace shell {

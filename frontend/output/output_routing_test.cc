@@ -1,4 +1,4 @@
-#include "frontend/shell/output_routing.h"
+#include "frontend/output/output_routing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/shell/output_test_machine.h"
-#include "frontend/shell/print_stream.h"
+#include "frontend/output/output_test_support.h"
+#include "frontend/output/print_stream.h"
 
 namespace shell {
 namespace {

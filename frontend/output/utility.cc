@@ -1,8 +1,8 @@
-#include "frontend/shell/utility.h"
+#include "frontend/output/utility.h"
 
 #include <algorithm>
 
-#include "frontend/shell/output_routing.h"
+#include "frontend/output/output_routing.h"
 #include "frontend/shell/prompt.h"
 
 namespace shell {

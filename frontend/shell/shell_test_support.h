@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/shell/screens.h"
-#include "frontend/shell/testing.h"
+#include "tests/support/test_machine.h"
 #include "platform/console_scripted.h"
 
 namespace shell::testing {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "frontend/shell/messages.h"
-#include "frontend/shell/output_screens.h"
-#include "frontend/shell/testing.h"
-#include "frontend/shell/utility.h"
+#include "frontend/output/output_screens.h"
+#include "tests/support/test_machine.h"
+#include "frontend/output/utility.h"
 
 namespace shell::testing {
 

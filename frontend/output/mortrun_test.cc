@@ -1,11 +1,11 @@
-#include "frontend/shell/mortrun.h"
+#include "frontend/output/mortrun.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "frontend/shell/testing.h"
+#include "tests/support/test_machine.h"
 
 namespace shell {
 namespace {

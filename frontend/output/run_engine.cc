@@ -1,6 +1,6 @@
-#include "frontend/shell/run_engine.h"
+#include "frontend/output/run_engine.h"
 
-#include "frontend/shell/mortrun.h"
+#include "frontend/output/mortrun.h"
 #include "frontend/shell/prompt.h"
 
 namespace shell {

@@ -1,4 +1,4 @@
-#include "frontend/shell/viewer.h"
+#include "frontend/output/viewer.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "frontend/shell/output_routing.h"
+#include "frontend/output/output_routing.h"
 
 #include <cstdio>
 
 #include "frontend/shell/failure_screens.h"
-#include "frontend/shell/print_stream.h"
+#include "frontend/output/print_stream.h"
 #include "frontend/shell/prompt.h"
-#include "frontend/shell/viewer.h"
+#include "frontend/output/viewer.h"
 
 namespace shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "frontend/shell/mortrun.h"
+#include "frontend/output/mortrun.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "frontend/shell/run_engine.h"
+#include "frontend/output/run_engine.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/shell/output_test_machine.h"
+#include "frontend/output/output_test_support.h"
 #include "frontend/shell/screens.h"
 #include "tests/support/file_bytes.h"
 

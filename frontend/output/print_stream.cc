@@ -1,4 +1,4 @@
-#include "frontend/shell/print_stream.h"
+#include "frontend/output/print_stream.h"
 
 namespace shell {
 namespace {
