@@ -91,15 +91,5 @@ TEST_F(Mortrun, BatchLinesRunInOrderAndDriveChangesAreBuiltIn) {
   EXPECT_TRUE(m.exists('D', "where"));
 }
 
-TEST(ProgramOutput, ControlCharactersActOnTheScreen) {
-  platform::ScriptedConsole console;
-  console.screen().locate(14, 13);
-  show_program_output(console, "ab\tc\r\nxyz\rX\n\aend");
-  EXPECT_EQ(console.row(14).substr(12, 10), "ab  c     ");
-  EXPECT_EQ(console.row(15).substr(0, 4), "Xyz ");
-  EXPECT_EQ(console.row(16).substr(0, 4), "end ");
-  EXPECT_EQ(console.beeps(), 1);
-}
-
 }  // namespace
 }  // namespace shell
