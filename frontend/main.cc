@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/dispatcher.h"
 #include "frontend/output/output_screens.h"
 #include "frontend/shell/screens.h"
 #include "frontend/shell/shell.h"
@@ -20,7 +21,7 @@ namespace {
 
 void register_screens(shell::Shell& sh) {
   shell::register_shell_screens(sh.screens);
-  shell::register_output_screens(sh);
+  shell::register_output_screens(sh.screens);
   worksheet::register_worksheet_screens(sh.screens);
 }
 

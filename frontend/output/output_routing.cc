@@ -2,22 +2,26 @@
 
 #include <cstdio>
 
-#include "frontend/shell/failure_screens.h"
 #include "frontend/output/print_stream.h"
-#include "frontend/shell/prompt.h"
 #include "frontend/output/viewer.h"
+#include "frontend/shell/choice.h"
+#include "frontend/shell/disk_error_prompt.h"
+#include "frontend/shell/guarded.h"
+#include "frontend/shell/line_prompt.h"
+#include "frontend/shell/name_rules.h"
+#include "platform/text.h"
 
 namespace shell {
 namespace {
 
 namespace place {
-inline constexpr int kPrint = 2510;
-inline constexpr int kView = 2520;
-inline constexpr int kProbeTarget = 2530;
-inline constexpr int kCopySource = 2540;
-inline constexpr int kCopyTarget = 2550;
-inline constexpr int kCopyLine = 2560;
-inline constexpr int kCopyClose = 2570;
+inline constexpr Place kPrint = 2510;
+inline constexpr Place kView = 2520;
+inline constexpr Place kProbeTarget = 2530;
+inline constexpr Place kCopySource = 2540;
+inline constexpr Place kCopyTarget = 2550;
+inline constexpr Place kCopyLine = 2560;
+inline constexpr Place kCopyClose = 2570;
 }  // namespace place
 
 // A number as the printing line shows it: a blank on each side.
@@ -56,7 +60,7 @@ double ask_copies(Shell& sh) {
 
 // Outcome of one attempt at copying: done, or the failure kind that stopped it.
 struct CopyAttempt {
-  int kind = 0;
+  FailureKind kind = kind::kNone;
   platform::TextFile* source = nullptr;
 };
 
@@ -82,7 +86,6 @@ CopyAttempt copy_once(Shell& sh, const std::string& target) {
     // A copy left part way keeps no file open and never replaces the old data set.
     if (out) sh.drives.abandon(*out);
     sh.drives.abandon(in);
-    sh.guard.disarm();
     throw;
   }
   if (attempt.kind == 0) {
@@ -93,7 +96,6 @@ CopyAttempt copy_once(Shell& sh, const std::string& target) {
     });
   }
   if (out) sh.drives.abandon(*out);
-  sh.guard.disarm();
   if (attempt.kind == 0) {
     sh.drives.close(in);
     attempt.source = nullptr;
@@ -105,10 +107,9 @@ enum class NameCheck { kNew, kExisting, kRefused };
 
 NameCheck check_target_name(Shell& sh, const std::string& name, char drive) {
   int message = name_rule_message(name);
-  if (!message && upper(name) == upper(sh.state.source_name)) message = 8;
+  if (!message && platform::upper(name) == platform::upper(sh.state.source_name)) message = 8;
   if (!message) {
-    const int kind = probe(sh, place::kProbeTarget, file_spec(drive, name));
-    sh.guard.disarm();
+    const FailureKind kind = probe(sh, place::kProbeTarget, file_spec(drive, name));
     if (kind == 0) return NameCheck::kExisting;
     if (kind != kind::kNotFound) message = kind;
   }
@@ -267,11 +268,11 @@ ScreenId copy_screen(Shell& sh) {
   return activity_menu(sh.state);
 }
 
-void add_output_screens(Shell& sh) {
-  sh.screens.add(ScreenId::kOutputMenu, output_menu);
-  sh.screens.add(ScreenId::kPrint, print_screen);
-  sh.screens.add(ScreenId::kView, view_screen);
-  sh.screens.add(ScreenId::kCopy, copy_screen);
+void register_routing_screens(Registry& r) {
+  r.add(ScreenId::kOutputMenu, output_menu);
+  r.add(ScreenId::kPrint, print_screen);
+  r.add(ScreenId::kView, view_screen);
+  r.add(ScreenId::kCopy, copy_screen);
 }
 
 }  // namespace shell

@@ -25,6 +25,6 @@ ScreenId view_screen(Shell& sh);
 // The target name prompt (F4 return screen 2), the existing-name dialogue and the copying.
 ScreenId copy_screen(Shell& sh);
 
-void add_output_screens(Shell& sh);
+void register_routing_screens(Registry& registry);
 
 }  // namespace shell

@@ -383,7 +383,7 @@ struct FailedCopy : ::testing::Test {
     sh.state.report_source = ReportSource::kLastRun;
     sh.state.source_name = "output.res";
     sh.state.data_kind = DataKind::kReport;
-    register_output_screens(sh);
+    register_output_screens(sh.screens);
     for (ScreenId id : {ScreenId::kOutputMenu, ScreenId::kUtilityMenu, ScreenId::kMainMenu})
       sh.screens.add(id, [this, id](Shell&) {
         stopped_at = id;

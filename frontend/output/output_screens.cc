@@ -6,10 +6,10 @@
 
 namespace shell {
 
-void register_output_screens(Shell& sh) {
-  add_run_screens(sh);
-  add_output_screens(sh);
-  add_utility_screens(sh);
+void register_output_screens(Registry& r) {
+  register_run_screens(r);
+  register_routing_screens(r);
+  register_utility_screens(r);
 }
 
 }  // namespace shell

@@ -6,10 +6,11 @@
 
 #include <string>
 
-#include "frontend/shell/messages.h"
 #include "frontend/output/output_screens.h"
-#include "tests/support/test_machine.h"
 #include "frontend/output/utility.h"
+#include "frontend/shell/failure_screens.h"
+#include "frontend/shell/messages.h"
+#include "tests/support/test_machine.h"
 
 namespace shell::testing {
 
@@ -19,7 +20,8 @@ struct OutputMachine : TestMachine {
     sh.state.program_drive = 'C';
     sh.state.input_drive = 'A';
     sh.state.output_drive = 'B';
-    register_output_screens(sh);
+    register_output_screens(sh.screens);
+    sh.screens.add(handle_failure);
     // The main menu is where a test stops: it ends the program.
     stop_at(ScreenId::kMainMenu);
   }
@@ -33,7 +35,7 @@ struct OutputMachine : TestMachine {
   // The utility menu runs once; its next visit ends the program.
   void stop_at_second_utility_menu() {
     auto choice = std::make_shared<UtilityChoice>();
-    add_utility_screens(sh, choice);
+    register_utility_screens(sh.screens, choice);
     sh.screens.add(ScreenId::kUtilityMenu, [this, choice, visits = 0](Shell& s) mutable {
       if (visits++ == 0) return utility_menu(s, *choice);
       stopped_at = ScreenId::kUtilityMenu;

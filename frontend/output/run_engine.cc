@@ -1,19 +1,21 @@
 #include "frontend/output/run_engine.h"
 
 #include "frontend/output/mortrun.h"
-#include "frontend/shell/prompt.h"
+#include "frontend/shell/guarded.h"
+#include "frontend/shell/line_prompt.h"
+#include "frontend/shell/name_rules.h"
 
 namespace shell {
 namespace {
 
 namespace place {
-inline constexpr int kProbeDataSet = 2410;
-inline constexpr int kCopyDataSet = 2420;
-inline constexpr int kProbeProgram = 2430;
-inline constexpr int kProbeOtherDrive = 2440;
-inline constexpr int kWriteNotice = 2450;
-inline constexpr int kWriteBatch = 2460;
-inline constexpr int kRunBatch = 2470;
+inline constexpr Place kProbeDataSet = 2410;
+inline constexpr Place kCopyDataSet = 2420;
+inline constexpr Place kProbeProgram = 2430;
+inline constexpr Place kProbeOtherDrive = 2440;
+inline constexpr Place kWriteNotice = 2450;
+inline constexpr Place kWriteBatch = 2460;
+inline constexpr Place kRunBatch = 2470;
 }  // namespace place
 
 constexpr int kMessageRow = 11;
@@ -37,8 +39,7 @@ std::string program_file(const Shell& sh, char drive) {
 char diskette_check(Shell& sh) {
   const char program = sh.state.program_drive;
   const char other = program == 'B' ? 'A' : 'B';
-  const int kind = probe(sh, place::kProbeProgram, program_file(sh, program));
-  sh.guard.disarm();
+  const FailureKind kind = probe(sh, place::kProbeProgram, program_file(sh, program));
   if (kind == 0) return program;
   blank_row(sh, kMessageRow, 1, 60);
   for (;;) {
@@ -49,8 +50,7 @@ char diskette_check(Shell& sh) {
     blank_row(sh, kMessageRow);
     blank_row(sh, 14);
     sh.screen().locate(kMessageRow, 1);
-    const int found = probe(sh, place::kProbeOtherDrive, program_file(sh, other));
-    sh.guard.disarm();
+    const FailureKind found = probe(sh, place::kProbeOtherDrive, program_file(sh, other));
     if (found == 0) return other;
     sh.console.beep();
   }
@@ -84,8 +84,7 @@ std::string ask_input_data_set(Shell& sh) {
       report(sh, kMessageRow, 1, message);
       continue;
     }
-    const int kind = probe(sh, place::kProbeDataSet, file_spec(sh.state.input_drive, name));
-    sh.guard.disarm();
+    const FailureKind kind = probe(sh, place::kProbeDataSet, file_spec(sh.state.input_drive, name));
     if (kind != 0) {
       report(sh, kMessageRow, 1, kind);
       continue;
@@ -139,7 +138,6 @@ ScreenId run_prompt(Shell& sh) {
   }
 
   sh.keys.off(4);
-  sh.guard.disarm();
   copy_data_set(sh, name);
 
   char engine_drive = sh.state.program_drive;
@@ -152,14 +150,14 @@ ScreenId run_prompt(Shell& sh) {
   sh.screen().locate(14, 13);
   write_run_files(sh, engine_drive);
   sh.console.present();
+  teach_mortrun(sh.commands);
   unguarded(sh, place::kRunBatch, [&] { sh.commands.run("mortrun"); });
   return ScreenId::kOutputMenu;
 }
 
-void add_run_screens(Shell& sh) {
-  teach_mortrun(sh.commands);
-  sh.screens.add(ScreenId::kRunEntry, run_entry);
-  sh.screens.add(ScreenId::kRunPrompt, run_prompt);
+void register_run_screens(Registry& r) {
+  r.add(ScreenId::kRunEntry, run_entry);
+  r.add(ScreenId::kRunPrompt, run_prompt);
 }
 
 }  // namespace shell

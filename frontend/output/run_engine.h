@@ -17,7 +17,7 @@ ScreenId run_entry(Shell& sh);
 // output-destination menu.
 ScreenId run_prompt(Shell& sh);
 
-// Registers both screens and teaches the command interpreter "mortrun".
-void add_run_screens(Shell& sh);
+// Registers both screens. The run teaches the command interpreter "mortrun" before it uses it.
+void register_run_screens(Registry& registry);
 
 }  // namespace shell

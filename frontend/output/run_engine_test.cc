@@ -83,7 +83,7 @@ TEST_F(Run, RunsTheEngineOnTheChosenDataSet) {
 TEST_F(Run, FromTheMainMenuToTheReportInTheViewer) {
   install_engine();
   register_shell_screens(m.sh.screens);
-  register_output_screens(m.sh);
+  register_output_screens(m.sh.screens);
   m.console.answer("2");
   m.console.answer("CHILD1.DAT");
   m.console.answer("2");  // viewed on the screen
@@ -107,7 +107,7 @@ TEST_F(Run, FromTheMainMenuToTheReportInTheViewer) {
 
 TEST_F(Run, MainMenuThreeIsTheUtilityMenu) {
   register_shell_screens(m.sh.screens);
-  register_output_screens(m.sh);
+  register_output_screens(m.sh.screens);
   m.console.answer("3");
   m.run_from(ScreenId::kMainMenu);
   EXPECT_EQ(m.at(8, 34), "UTILITY MENU");
@@ -115,7 +115,7 @@ TEST_F(Run, MainMenuThreeIsTheUtilityMenu) {
 
 TEST_F(Run, F4ListsTheDriveAndReturnsToTheScreenThatOfferedIt) {
   register_shell_screens(m.sh.screens);
-  register_output_screens(m.sh);
+  register_output_screens(m.sh.screens);
   struct Case {
     const char* what;
     ScreenId first;
@@ -161,7 +161,7 @@ TEST_F(Run, MissingEngineLeavesTheFailureNotice) {
 }
 
 TEST_F(Run, MissingEngineShowsTheFailureNoticeInTheViewer) {
-  register_output_screens(m.sh);  // the real output-destination menu
+  register_output_screens(m.sh.screens);  // the real output-destination menu
   m.console.answer("CHILD1.DAT");
   m.console.answer("2");
   m.run_from(ScreenId::kRunEntry);

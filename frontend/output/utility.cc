@@ -3,14 +3,18 @@
 #include <algorithm>
 
 #include "frontend/output/output_routing.h"
-#include "frontend/shell/prompt.h"
+#include "frontend/shell/choice.h"
+#include "frontend/shell/guarded.h"
+#include "frontend/shell/line_prompt.h"
+#include "frontend/shell/name_rules.h"
+#include "platform/text.h"
 
 namespace shell {
 namespace {
 
 namespace place {
-inline constexpr int kProbeName = 2610;
-inline constexpr int kDelete = 2620;
+inline constexpr Place kProbeName = 2610;
+inline constexpr Place kDelete = 2620;
 }  // namespace place
 
 void footer_with_utility(Shell& sh) {
@@ -111,14 +115,13 @@ ScreenId utility_name(Shell& sh, UtilityChoice& choice) {
       report(sh, 12, 1, message);
       continue;
     }
-    if (upper(name) == "LAST.OUTPUT" && op != Operation::kDelete) {
+    if (platform::upper(name) == "LAST.OUTPUT" && op != Operation::kDelete) {
       sh.state.report_source = ReportSource::kLastRun;
       sh.state.source_name = "output.res";
       sh.state.data_kind = DataKind::kReport;
       sh.state.source_drive = sh.state.output_drive;
     } else {
-      const int kind = probe(sh, place::kProbeName, file_spec(drive, name));
-      sh.guard.disarm();
+      const FailureKind kind = probe(sh, place::kProbeName, file_spec(drive, name));
       if (kind != 0) {
         report(sh, 12, 1, kind);
         continue;
@@ -161,11 +164,11 @@ ScreenId delete_dialogue(Shell& sh, UtilityChoice& choice) {
   }
 }
 
-void add_utility_screens(Shell& sh, std::shared_ptr<UtilityChoice> choice) {
-  sh.screens.add(ScreenId::kUtilityMenu, [choice](Shell& s) { return utility_menu(s, *choice); });
-  sh.screens.add(ScreenId::kKindQuestion, [choice](Shell& s) { return kind_question(s, *choice); });
-  sh.screens.add(ScreenId::kUtilityName, [choice](Shell& s) { return utility_name(s, *choice); });
-  sh.screens.add(ScreenId::kDelete, [choice](Shell& s) { return delete_dialogue(s, *choice); });
+void register_utility_screens(Registry& r, std::shared_ptr<UtilityChoice> choice) {
+  r.add(ScreenId::kUtilityMenu, [choice](Shell& s) { return utility_menu(s, *choice); });
+  r.add(ScreenId::kKindQuestion, [choice](Shell& s) { return kind_question(s, *choice); });
+  r.add(ScreenId::kUtilityName, [choice](Shell& s) { return utility_name(s, *choice); });
+  r.add(ScreenId::kDelete, [choice](Shell& s) { return delete_dialogue(s, *choice); });
 }
 
 }  // namespace shell

@@ -29,7 +29,7 @@ ScreenId delete_dialogue(Shell& sh, UtilityChoice& choice);
 int delete_question_column(std::size_t name_length);
 int kind_question_column(Operation op);
 
-void add_utility_screens(Shell& sh,
-                         std::shared_ptr<UtilityChoice> choice = std::make_shared<UtilityChoice>());
+void register_utility_screens(
+    Registry& registry, std::shared_ptr<UtilityChoice> choice = std::make_shared<UtilityChoice>());
 
 }  // namespace shell

@@ -184,7 +184,7 @@ TEST_F(Utility, F3LeavesTheViewerForTheUtilityMenu) {
 
 TEST_F(Utility, DeleteOnAWriteProtectedDiskShowsTheErrorScreen) {
   register_shell_screens(m.sh.screens);
-  register_output_screens(m.sh);
+  register_output_screens(m.sh.screens);
   m.write('C', "er70.res", "The disk is write protected.\r\n");
   m.drives.set_write_protected('A', true);
   m.console.answer("4");

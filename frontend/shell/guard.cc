@@ -1,10 +1,12 @@
 #include "frontend/shell/guard.h"
 
+#include "frontend/shell/guarded.h"
+#include "platform/drives.h"
 #include "platform/failure.h"
 
 namespace shell {
 
-int failure_kind_of(int number) {
+FailureKind failure_kind_of(int number) {
   namespace f = platform::failure;
   switch (number) {
     case f::kFileNotFound:
@@ -24,15 +26,21 @@ int failure_kind_of(int number) {
     case f::kDeviceIo:
       return kind::kDeviceIo;
     default:
-      return 0;
+      return kind::kNone;
   }
 }
 
 bool Guard::absorb(int number) {
-  const int k = failure_kind_of(number);
-  if (!armed() || k == 0) return false;
+  const FailureKind k = failure_kind_of(number);
+  if (!armed() || k == kind::kNone) return false;
   state_ = k;
   return true;
+}
+
+std::string read_required_line(platform::TextFile& file, const char* what) {
+  std::string line;
+  if (!file.read_line(line)) throw platform::Failure(kInputPastEnd, what);
+  return line;
 }
 
 }  // namespace shell

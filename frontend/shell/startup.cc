@@ -4,19 +4,21 @@
 #include <string>
 
 #include "frontend/shell/drive_spec.h"
+#include "frontend/shell/guarded.h"
+#include "frontend/shell/line_prompt.h"
 #include "frontend/shell/messages.h"
-#include "frontend/shell/prompt.h"
+#include "frontend/shell/name_rules.h"
 
 namespace shell {
 
 namespace {
 
 namespace place {
-inline constexpr int kParmHere = 1010;
-inline constexpr int kParmOnDrive = 1020;
-inline constexpr int kChangeDrive = 1030;
-inline constexpr int kReadParm = 1040;
-inline constexpr int kProgramFilesCheck = 1050;
+inline constexpr Place kParmHere = 1010;
+inline constexpr Place kParmOnDrive = 1020;
+inline constexpr Place kChangeDrive = 1030;
+inline constexpr Place kReadParm = 1040;
+inline constexpr Place kProgramFilesCheck = 1050;
 }  // namespace place
 
 // The notice block of the second welcome screen.
@@ -120,7 +122,6 @@ void read_parm(Shell& sh, platform::TextFile& file) {
     s.output_drive = line.size() > 2 ? line[2] : 0;
     sh.drives.close(file);
   });
-  sh.guard.disarm();
 }
 
 // Asks for the program drive until an answer is accepted.
@@ -151,10 +152,8 @@ ScreenId check_program_files(Shell& sh) {
     const std::string spec = file_spec(s.program_drive, "e1-zelk.res");
     if (probe(sh, place::kProgramFilesCheck, spec) == 0) {
       if (s.program_files_retried) write_parm_res(sh);
-      sh.guard.disarm();
       return ScreenId::kMainMenu;
     }
-    sh.guard.disarm();
     s.program_files_retried = true;
     sh.console.beep();
     installation_screen(sh);

@@ -2,10 +2,13 @@
 
 #include <string>
 
-#include "frontend/shell/failure_screens.h"
-#include "frontend/shell/help.h"
-#include "frontend/shell/prompt.h"
+#include "frontend/shell/disk_error_prompt.h"
+#include "frontend/shell/guarded.h"
+#include "frontend/shell/line_prompt.h"
+#include "frontend/shell/name_rules.h"
 #include "frontend/worksheet/data_set_file.h"
+#include "frontend/worksheet/help.h"
+#include "platform/text.h"
 
 namespace worksheet {
 namespace {
@@ -14,13 +17,13 @@ using shell::ScreenId;
 using shell::Shell;
 
 namespace place {
-constexpr int kProbe = 3120;
-constexpr int kLoadOpen = 3210;
-constexpr int kLoadRead = 3220;
-constexpr int kTemplateOpen = 3310;
-constexpr int kTemplateRead = 3320;
-constexpr int kSave = 3410;
-constexpr int kCopyProbe = 3510;
+constexpr shell::Place kProbe = 3120;
+constexpr shell::Place kLoadOpen = 3210;
+constexpr shell::Place kLoadRead = 3220;
+constexpr shell::Place kTemplateOpen = 3310;
+constexpr shell::Place kTemplateRead = 3320;
+constexpr shell::Place kSave = 3410;
+constexpr shell::Place kCopyProbe = 3510;
 }  // namespace place
 
 constexpr std::string_view kPageOne = "e1-zelk.res";
@@ -117,9 +120,8 @@ ScreenId write_data_set_screen(Shell& sh, Worksheet& ws, int marker_line) {
     sh.screen().clear();
     shell::print_at(sh, 10, 20, name + " now being saved on drive " + shell::drive_text(ws.drive));
     sh.drives.close_all();
-    const int kind = shell::guarded(sh, place::kSave,
-                                    [&] { write_data_set(sh.drives, spec, ws.grid, marker_line); });
-    sh.guard.disarm();
+    const shell::FailureKind kind = shell::guarded(
+        sh, place::kSave, [&] { write_data_set(sh.drives, spec, ws.grid, marker_line); });
     if (kind == 0) return ScreenId::kMainMenu;
     if (shell::disk_error_prompt(sh, shell::DiskErrorVariant::kSave, kind, nullptr, nullptr) ==
         shell::DiskErrorChoice::kQuit) {
@@ -135,14 +137,13 @@ ScreenId write_data_set_screen(Shell& sh, Worksheet& ws, int marker_line) {
 // name gets the beep and its shell message on message_row, and nullopt. Otherwise the probe's
 // failure kind: 0 the file exists, 1 it does not (refused unless missing_ok).
 std::optional<int> checked_name(Shell& sh, const Worksheet& ws, const std::string& name,
-                                int message_row, int place, bool missing_ok) {
+                                int message_row, shell::Place place, bool missing_ok) {
   sh.screen().locate(message_row, 1);
   if (const int rule = shell::name_rule_message(name)) {
     shell::report(sh, message_row, 1, rule);
     return std::nullopt;
   }
-  const int kind = shell::probe(sh, place, shell::file_spec(ws.drive, name));
-  sh.guard.disarm();
+  const shell::FailureKind kind = shell::probe(sh, place, shell::file_spec(ws.drive, name));
   if (kind > (missing_ok ? 1 : 0)) {
     shell::report(sh, message_row, 1, kind);
     return std::nullopt;
@@ -227,7 +228,7 @@ ScreenId page_screen(Shell& sh, Worksheet& ws) {
   Worksheet* w = &ws;
   sh.keys.bind(1, shell::to([w](Shell& s) {
                  w->editor->justify();
-                 shell::worksheet_help(s);
+                 worksheet_help(s);
                  return ScreenId::kWorksheetPage;
                }));
   sh.keys.bind(5, shell::to(ScreenId::kWorksheetCopy));
@@ -267,7 +268,7 @@ ScreenId exit_question(Shell& sh, Worksheet& ws) {
   for (;;) {
     shell::blank_row(sh, 12, 2, 72);
     const std::string answer =
-        shell::upper(shell::ask(sh, 12, 10, "Enter your choice and press ENTER: "));
+        platform::upper(shell::ask(sh, 12, 10, "Enter your choice and press ENTER: "));
     if (answer == "CANCEL") return ScreenId::kMainMenu;
     if (answer == "SAVE") return save(sh, ws);
     sh.console.beep();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/dispatcher.h"
 #include "frontend/shell/shell.h"
 #include "platform/clock.h"
 #include "platform/command.h"

@@ -1,7 +1,9 @@
-#include "frontend/shell/shell.h"
+#include "frontend/dispatcher.h"
 
-#include "frontend/shell/failure_screens.h"
-#include "frontend/shell/prompt.h"
+#include <functional>
+
+#include "frontend/shell/line_prompt.h"
+#include "platform/failure.h"
 
 namespace shell {
 
@@ -17,13 +19,12 @@ ScreenId not_built(Shell& sh) {
   return ScreenId::kMainMenu;
 }
 
-}  // namespace
-
-ScreenId Registry::show(ScreenId id, Shell& sh) const {
-  const auto it = screens_.find(id);
-  if (it == screens_.end()) return not_built(sh);
-  return it->second(sh);
+ScreenId show(Shell& sh, ScreenId id) {
+  const ScreenFn* screen = sh.screens.find(id);
+  return screen ? (*screen)(sh) : not_built(sh);
 }
+
+}  // namespace
 
 int run(Shell& sh, ScreenId first) {
   ScreenId next = first;
@@ -39,14 +40,18 @@ int run(Shell& sh, ScreenId first) {
       }
       if (next == ScreenId::kEnd) return 0;
       if (next == ScreenId::kHalted) return 1;
-      next = sh.screens.show(next, sh);
+      next = show(sh, next);
     } catch (const Jump& jump) {
       if (jump.target.action)
         pending = [&sh, action = jump.target.action] { return action(sh); };
       else
         next = jump.target.screen;
     } catch (const platform::Failure& failure) {
-      pending = [&sh, number = failure.number()] { return handle_failure(sh, number); };
+      const FailureHandler* handler = sh.screens.failure_handler();
+      if (!handler) throw;
+      pending = [&sh, handle = *handler, number = FailureNumber(failure.number())] {
+        return handle(sh, number);
+      };
     } catch (const ProgramEnd& end) {
       return end.status;
     }
