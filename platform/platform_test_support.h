@@ -2,7 +2,6 @@
 // Shared by the platform tests: a screen row as 80 characters, the failure number an action
 // throws, and a machine folder with drives A, B and C (D's folder missing).
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "platform/drives.h"
 #include "platform/failure.h"
 #include "platform/screen.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform::testing {
 
@@ -33,21 +33,17 @@ inline int failure_of(const std::function<void()>& action) {
 class MachineFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "nuvir-platform-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    machine_ = tmpl;
+    scratch_ = std::make_unique<test_support::TempFolder>("nuvir-platform");
+    machine_ = scratch_->path();
     for (const char* d : {"A", "B", "C"}) std::filesystem::create_directory(machine_ / d);
     drives_ = std::make_unique<Drives>(read_drive_map(machine_));
   }
   void TearDown() override {
     drives_.reset();
-    std::error_code ec;
-    for (const char* d : {"A", "B", "C"})
-      std::filesystem::permissions(machine_ / d, std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(machine_, ec);
+    scratch_.reset();
   }
 
+  std::unique_ptr<test_support::TempFolder> scratch_;
   std::filesystem::path machine_;
   std::unique_ptr<Drives> drives_;
 };

@@ -1,7 +1,5 @@
 #include "frontend/shell/guard.h"
 
-#include "frontend/shell/guarded.h"
-#include "platform/drives.h"
 #include "platform/failure.h"
 
 namespace shell {
@@ -35,12 +33,6 @@ bool Guard::absorb(int number) {
   if (!armed() || k == kind::kNone) return false;
   state_ = k;
   return true;
-}
-
-std::string read_required_line(platform::TextFile& file, const char* what) {
-  std::string line;
-  if (!file.read_line(line)) throw platform::Failure(kInputPastEnd, what);
-  return line;
 }
 
 }  // namespace shell

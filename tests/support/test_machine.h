@@ -2,8 +2,6 @@
 // A whole machine for screen tests: a temporary machine folder with drives A to D, the
 // scripted console, a printer in memory, a fake clock (pauses cost no time), the command
 // interpreter and a shell over them. Feed keys, run screens, read rows.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,29 +15,23 @@
 #include "platform/drives.h"
 #include "platform/printer.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace shell::testing {
 
-inline std::filesystem::path make_machine_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "nuvir-shell-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  const std::filesystem::path root(pattern);
-  for (const char* d : {"A", "B", "C", "D"}) std::filesystem::create_directory(root / d);
-  return root;
+// A machine folder with the folders of drives A to D, in a scratch folder of its own.
+inline std::filesystem::path make_machine_folder(const test_support::TempFolder& scratch) {
+  for (const char* d : {"A", "B", "C", "D"}) std::filesystem::create_directory(scratch.path() / d);
+  return scratch.path();
 }
 
 struct TestMachine {
   TestMachine()
-      : root(make_machine_folder()),
+      : scratch("nuvir-shell"),
+        root(make_machine_folder(scratch)),
         drives(platform::read_drive_map(root)),
         commands(drives, console),
         sh(console, drives, commands, printer, clock) {}
-  ~TestMachine() {
-    std::error_code ec;
-    std::filesystem::permissions(root / "A", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(root, ec);
-  }
 
   std::filesystem::path folder(char drive) const { return root / std::string(1, drive); }
   // Writes a file as it stands (no line ends added).
@@ -73,6 +65,7 @@ struct TestMachine {
     return static_cast<std::size_t>(col - 1) < t.size() ? t.substr(col - 1) : std::string();
   }
 
+  test_support::TempFolder scratch;
   std::filesystem::path root;
   platform::ScriptedConsole console;
   platform::MemoryPrinter printer;
