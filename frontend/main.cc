@@ -16,6 +16,7 @@
 #include "platform/console_curses.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
+#include "platform/program_runner.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ int main() {
     std::vector<std::string> notice;
     {
       const auto console = platform::make_curses_console();
-      platform::CommandInterpreter commands(drives, *console);
+      platform::ProcessRunner programs;
+      platform::CommandInterpreter commands(drives, *console, programs);
       shell::Shell sh(*console, drives, commands, printer, clock);
       register_screens(sh);
       status = shell::run(sh);

@@ -77,7 +77,7 @@ CopyAttempt copy_once(Shell& sh, const std::string& target) {
       guarded(sh, place::kCopyTarget, [&] { out = &sh.drives.open_replacement(target); });
   std::string line;
   try {
-    while (attempt.kind == 0 &&
+    while (attempt.kind == kind::kNone &&
            unguarded(sh, place::kCopySource, [&] { return in.read_line(line); })) {
       poll_keys(sh);  // F2, F3 or F4 while copying acts at once
       attempt.kind = guarded(sh, place::kCopyLine, [&] { out->write_line(line); });
@@ -88,7 +88,7 @@ CopyAttempt copy_once(Shell& sh, const std::string& target) {
     sh.drives.abandon(in);
     throw;
   }
-  if (attempt.kind == 0) {
+  if (attempt.kind == kind::kNone) {
     attempt.kind = guarded(sh, place::kCopyClose, [&] {
       platform::TextFile* done = out;
       out = nullptr;  // closed by now even if the close fails
@@ -96,7 +96,7 @@ CopyAttempt copy_once(Shell& sh, const std::string& target) {
     });
   }
   if (out) sh.drives.abandon(*out);
-  if (attempt.kind == 0) {
+  if (attempt.kind == kind::kNone) {
     sh.drives.close(in);
     attempt.source = nullptr;
   }
@@ -110,8 +110,8 @@ NameCheck check_target_name(Shell& sh, const std::string& name, char drive) {
   if (!message && platform::upper(name) == platform::upper(sh.state.source_name)) message = 8;
   if (!message) {
     const FailureKind kind = probe(sh, place::kProbeTarget, file_spec(drive, name));
-    if (kind == 0) return NameCheck::kExisting;
-    if (kind != kind::kNotFound) message = kind;
+    if (kind == kind::kNone) return NameCheck::kExisting;
+    if (kind != kind::kNotFound) message = message_of(kind);
   }
   if (!message) return NameCheck::kNew;
   report(sh, 13, 1, message);
@@ -259,7 +259,7 @@ ScreenId copy_screen(Shell& sh) {
     sh.screen().locate(21, 9);
     sh.console.present();
     const CopyAttempt attempt = copy_once(sh, target);
-    if (attempt.kind == 0) break;
+    if (attempt.kind == kind::kNone) break;
     if (disk_error_prompt(sh, DiskErrorVariant::kCopy, attempt.kind, attempt.source, nullptr) ==
         DiskErrorChoice::kQuit)
       return ScreenId::kUtilityMenu;

@@ -40,7 +40,7 @@ char diskette_check(Shell& sh) {
   const char program = sh.state.program_drive;
   const char other = program == 'B' ? 'A' : 'B';
   const FailureKind kind = probe(sh, place::kProbeProgram, program_file(sh, program));
-  if (kind == 0) return program;
+  if (kind == kind::kNone) return program;
   blank_row(sh, kMessageRow, 1, 60);
   for (;;) {
     print_at(sh, kMessageRow, 1,
@@ -51,7 +51,7 @@ char diskette_check(Shell& sh) {
     blank_row(sh, 14);
     sh.screen().locate(kMessageRow, 1);
     const FailureKind found = probe(sh, place::kProbeOtherDrive, program_file(sh, other));
-    if (found == 0) return other;
+    if (found == kind::kNone) return other;
     sh.console.beep();
   }
 }
@@ -85,8 +85,8 @@ std::string ask_input_data_set(Shell& sh) {
       continue;
     }
     const FailureKind kind = probe(sh, place::kProbeDataSet, file_spec(sh.state.input_drive, name));
-    if (kind != 0) {
-      report(sh, kMessageRow, 1, kind);
+    if (kind != kind::kNone) {
+      report(sh, kMessageRow, 1, message_of(kind));
       continue;
     }
     sh.screen().locate(kMessageRow, 1);

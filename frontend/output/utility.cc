@@ -122,8 +122,8 @@ ScreenId utility_name(Shell& sh, UtilityChoice& choice) {
       sh.state.source_drive = sh.state.output_drive;
     } else {
       const FailureKind kind = probe(sh, place::kProbeName, file_spec(drive, name));
-      if (kind != 0) {
-        report(sh, 12, 1, kind);
+      if (kind != kind::kNone) {
+        report(sh, 12, 1, message_of(kind));
         continue;
       }
       sh.keys.off(4);

@@ -104,7 +104,7 @@ std::optional<char> drive_answer(std::string_view answer, char current) {
   return static_cast<char>(code);
 }
 
-int write_parm_res(Shell& sh) {
+FailureKind write_parm_res(Shell& sh) {
   const RunState& s = sh.state;
   return guarded(sh, place::kWriteParm, [&] {
     platform::TextFile& f = sh.drives.open_replacement(file_spec(s.program_drive, "parm.res"));
@@ -123,7 +123,7 @@ ScreenId drive_procedure(Shell& sh, DriveForm form) {
     if (!ask_drives(sh, form)) continue;
     if (!summary(sh)) continue;
     const std::string check = file_spec(sh.state.program_drive, "e1-zelk.res");
-    if (probe(sh, place::kProgramFilesCheck, check) == 0) {
+    if (probe(sh, place::kProgramFilesCheck, check) == kind::kNone) {
       write_parm_res(sh);
       return ScreenId::kMainMenu;
     }

@@ -79,7 +79,7 @@ ScreenId file_listing(Shell& sh) {
   const FailureKind failed = guarded(sh, place::kListing, [&] {
     if (drive >= 'A' && drive <= 'D') sh.commands.run("DIR " + std::string(1, drive) + ":*.*/W/P");
   });
-  if (failed) report(sh, 11, 1, failed);
+  if (failed) report(sh, 11, 1, message_of(failed));
   print_at(sh, 25, 23, "***  Press any key to continue  ***");
   sh.screen().locate(1, 1);
   wait_key(sh);

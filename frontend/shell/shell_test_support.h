@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "frontend/shell/screens.h"
-#include "tests/support/test_machine.h"
 #include "platform/console_scripted.h"
+#include "tests/support/test_machine.h"
 
 namespace shell::testing {
 

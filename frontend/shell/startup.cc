@@ -80,13 +80,15 @@ platform::TextFile* find_parm(Shell& sh) {
   s.parm_found_elsewhere = false;
   s.drive_changed_pending = false;
   platform::TextFile* file = nullptr;
-  if (guarded(sh, place::kParmHere, [&] { file = &sh.drives.open_input("parm.res"); }) == 0)
+  if (guarded(sh, place::kParmHere, [&] { file = &sh.drives.open_input("parm.res"); }) ==
+      kind::kNone)
     return file;
   s.parm_found_elsewhere = true;
   s.drive_changed_pending = true;
   for (char drive : s.drive_search) {
     const std::string spec = file_spec(drive, "parm.res");
-    if (guarded(sh, place::kParmOnDrive, [&] { file = &sh.drives.open_input(spec); }) != 0)
+    if (guarded(sh, place::kParmOnDrive, [&] { file = &sh.drives.open_input(spec); }) !=
+        kind::kNone)
       continue;
     unguarded(sh, place::kChangeDrive, [&] { sh.commands.run(std::string(1, drive) + ":"); });
     s.found_drive = drive;
@@ -150,7 +152,7 @@ ScreenId check_program_files(Shell& sh) {
   s.program_files_retried = false;
   for (;;) {
     const std::string spec = file_spec(s.program_drive, "e1-zelk.res");
-    if (probe(sh, place::kProgramFilesCheck, spec) == 0) {
+    if (probe(sh, place::kProgramFilesCheck, spec) == kind::kNone) {
       if (s.program_files_retried) write_parm_res(sh);
       return ScreenId::kMainMenu;
     }
