@@ -48,7 +48,8 @@ constexpr int message_of(FailureKind k) {
 // The kind of a failure number, or kNone for a number that is never absorbed.
 FailureKind failure_kind_of(int number);
 
-// Not armed, armed, or holding the kind of an absorbed failure. Only `guarded` arms it.
+// Not armed, armed, or holding the kind of an absorbed failure. `guarded` arms it for the
+// length of one operation.
 class Guard {
  public:
   void arm() { state_ = kArmed; }
