@@ -40,7 +40,7 @@ void erase(Screen& screen, const Echo& e) {
 
 }  // namespace
 
-Key Console::next_key() {
+Key Console::take_key() {
   if (typed_ahead_.empty()) return read_key();
   const Key k = typed_ahead_.front();
   typed_ahead_.pop_front();
@@ -52,7 +52,7 @@ LineInput read_line(Console& console) {
   LineInput input;
   std::vector<Echo> echoes;
   for (;;) {
-    const Key k = console.next_key();
+    const Key k = console.take_key();
     if (int f = key::function_number(k)) {
       input.function_keys.push_back(f);
       continue;

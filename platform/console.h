@@ -27,9 +27,10 @@ class Console {
   void type_ahead(Key k) { typed_ahead_.push_back(k); }
   // The keys kept, oldest first.
   const std::deque<Key>& typed_ahead() const { return typed_ahead_; }
-  // The oldest key kept, else one from the keyboard (read_key). Every reader of keys takes
-  // them from here, so keys typed ahead are read as if typed now.
-  Key next_key();
+  // The oldest key kept, else one from the keyboard (read_key). The prompts read here, so
+  // keys typed ahead are read as if typed now.
+  Key take_key();
+
   virtual void beep() = 0;
   // Shows the screen model now (the terminal backend draws; the scripted one does nothing).
   virtual void present() = 0;
@@ -51,7 +52,7 @@ struct LineInput {
 // The longest answer a prompt takes; further characters are refused with a beep.
 inline constexpr std::size_t kMaxLineLength = 255;
 
-// Line input after a prompt, from next_key: characters are echoed at the cursor, Backspace takes
+// Line input after a prompt, from take_key: characters are echoed at the cursor, Backspace takes
 // the last one back (on the screen too), ENTER ends the answer and, as on the PC, moves the cursor
 // to column 1 of the next row (scrolling the window on row 24). Only printable characters (codes 32
 // to 126) are taken; control characters and other extended keys are ignored. The text is returned

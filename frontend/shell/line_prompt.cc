@@ -13,7 +13,7 @@ namespace {
 }  // namespace
 
 platform::Key wait_key(Shell& sh) {
-  const platform::Key k = sh.console.next_key();
+  const platform::Key k = sh.console.take_key();
   if (const int f = platform::key::function_number(k)) {
     if (const Target* t = sh.keys.find(f)) jump(f, *t);
   }
