@@ -54,6 +54,9 @@ int run(Shell& sh, ScreenId first) {
       };
     } catch (const ProgramEnd& end) {
       return end.status;
+    } catch (const platform::EndRequested&) {
+      if (sh.work_keeper) sh.work_keeper(sh);
+      throw;
     }
   }
 }

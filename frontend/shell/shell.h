@@ -59,6 +59,9 @@ class Shell {
   Registry screens;
   // The program place of the step running now; the stop notice names it.
   Place place;
+  // Writes the work a screen keeps when the program is told to end or its terminal goes; set
+  // by keep_work.
+  std::function<void(Shell&)> work_keeper;
 
   platform::Screen& screen() { return console.screen(); }
 };
@@ -67,5 +70,17 @@ class Shell {
 struct ProgramEnd {
   int status = 0;
 };
+
+// From now until the next main menu, Ctrl+C reaches the screens as a key (kCtrlC) instead of
+// ending the program, and when the program is told to end (SIGTERM) or its terminal goes
+// (SIGHUP), `keeper` writes what must not be lost before the program ends.
+inline void keep_work(Shell& sh, std::function<void(Shell&)> keeper) {
+  sh.work_keeper = std::move(keeper);
+  sh.console.keep_work(true);
+}
+inline void stop_keeping_work(Shell& sh) {
+  sh.console.keep_work(false);
+  sh.work_keeper = nullptr;
+}
 
 }  // namespace shell
