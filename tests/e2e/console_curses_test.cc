@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,17 +41,12 @@ class Terminal {
  public:
   Terminal(int width, int height, const std::string& command) {
     static int count = 0;
-    std::string tmpl = (fs::temp_directory_path() / "nuvir-tmux-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
     std::ofstream(dir_ / "tmux.conf") << "set -g remain-on-exit on\n";
     socket_ = "nuvir-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
     tmux("-f " + quoted((dir_ / "tmux.conf").string()) + " new-session -d -s probe -x " +
          std::to_string(width) + " -y " + std::to_string(height) + " " + quoted(command));
   }
-  ~Terminal() {
-    tmux("kill-server");
-    fs::remove_all(dir_);
-  }
+  ~Terminal() { tmux("kill-server"); }
   const fs::path& dir() const { return dir_; }
 
   std::string tmux(const std::string& args) {
@@ -80,7 +77,8 @@ class Terminal {
   }
 
  private:
-  fs::path dir_;
+  test_support::TempFolder scratch_{"nuvir-tmux"};
+  fs::path dir_ = scratch_.path();
   std::string socket_;
 };
 
