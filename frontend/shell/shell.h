@@ -25,7 +25,6 @@ class Registry {
   void add(ScreenId id, ScreenFn fn) { screens_[id] = std::move(fn); }
   void add(FailureHandler handler) { failure_handler_ = std::move(handler); }
 
-  bool has(ScreenId id) const { return screens_.count(id) != 0; }
   // The screen registered for an id, or null.
   const ScreenFn* find(ScreenId id) const {
     const auto it = screens_.find(id);
