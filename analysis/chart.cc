@@ -490,16 +490,25 @@ Drawing lay_out(const std::vector<Population>& pops, const Options& options) {
   const int left_out = d.above_table + d.below_table;
   std::string note;
   if (pops.empty())
-    note = "No population to show.";
+    note = "No estimated population to show.";
   else if (left_out > 0)
     note = "Not shown: " + count_text(left_out) + " outside the model life tables (" +
            std::to_string(d.above_table) + " above the highest mortality of the table, " +
            std::to_string(d.below_table) + " below the lowest).";
-  if (!note.empty()) {
+  std::vector<std::string> notes;
+  if (!note.empty()) notes.push_back(note);
+  if (!options.not_estimated.empty()) {
+    std::string names;
+    for (const std::string& name : options.not_estimated) names += (names.empty() ? "" : ", ") + name;
+    notes.push_back((options.not_estimated.size() == 1 ? "Not estimated (failed its checks): "
+                                                       : "Not estimated (failed their checks): ") +
+                    names + ".");
+  }
+  for (const std::string& line : notes) {
     d.items.push_back(
-        text({kMargin, bottom + kLegendSize + 6}, note, kLegendSize, Anchor::start, "note"));
-    d.width = std::max(d.width, 2 * kMargin + text_width(note, kLegendSize));
-    bottom += kLegendSize + 12;
+        text({kMargin, bottom + kLegendSize + 6}, line, kLegendSize, Anchor::start, "note"));
+    d.width = std::max(d.width, 2 * kMargin + text_width(line, kLegendSize));
+    bottom += kLegendSize + 8;
   }
   d.height = bottom + kMargin;
   std::get<Rect>(d.items[0]) = rect(0, 0, d.width, d.height, kWhite);

@@ -42,6 +42,8 @@ struct Options {
   Measure measure = Measure::q5;
   std::vector<int> families;  // in the order given; empty: all nine
   std::string title;          // empty: "<measure> by reference date"
+  // Populations that could not be estimated: named in the note under the chart.
+  std::vector<std::string> not_estimated;
 };
 
 // The value of `measure` of an estimate; nothing when it lies outside its table.
