@@ -1,22 +1,28 @@
-# The charts and the HTML page: a library of their own, drawn by cairo for PNG.
+# The charts and the HTML page, in the analysis library; PNG is drawn by cairo.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CAIRO REQUIRED cairo)
 
-add_library(zelk_chart
-  ${CMAKE_CURRENT_LIST_DIR}/chart.cc
-  ${CMAKE_CURRENT_LIST_DIR}/chart_png.cc
-  ${CMAKE_CURRENT_LIST_DIR}/chart_svg.cc
+target_sources(zelk_analysis PRIVATE
+  chart.cc
+  chart_command.cc
+  chart_input.cc
+  chart_png.cc
+  chart_svg.cc
+  html_report.cc
 )
-target_include_directories(zelk_chart PUBLIC ${PROJECT_SOURCE_DIR})
-target_include_directories(zelk_chart SYSTEM PRIVATE ${CAIRO_INCLUDE_DIRS})
+target_include_directories(zelk_analysis SYSTEM PRIVATE ${CAIRO_INCLUDE_DIRS})
 # zelk links statically outside the sanitizer and fuzz builds: cairo's own dependencies must
 # then be named too. A shared link takes only the ones it needs.
-target_link_directories(zelk_chart PUBLIC ${CAIRO_STATIC_LIBRARY_DIRS})
-target_link_libraries(zelk_chart PUBLIC ${CAIRO_STATIC_LIBRARIES})
+target_link_directories(zelk_analysis PUBLIC ${CAIRO_STATIC_LIBRARY_DIRS})
+target_link_libraries(zelk_analysis PUBLIC ${CAIRO_STATIC_LIBRARIES})
 
 add_executable(zelk_chart_tests
-  ${CMAKE_CURRENT_LIST_DIR}/chart_test.cc
+  chart_test.cc
 )
-target_link_libraries(zelk_chart_tests PRIVATE zelk_chart GTest::gtest_main)
+target_link_libraries(zelk_chart_tests PRIVATE zelk_analysis GTest::gtest_main)
 target_include_directories(zelk_chart_tests SYSTEM PRIVATE ${CAIRO_INCLUDE_DIRS})
+target_compile_definitions(zelk_chart_tests PRIVATE
+  ZELK_DATA="${PROJECT_SOURCE_DIR}/data"
+  ZELK_PROGRAM="$<TARGET_FILE:zelk>")
+add_dependencies(zelk_chart_tests zelk)
 gtest_discover_tests(zelk_chart_tests PROPERTIES LABELS chart)

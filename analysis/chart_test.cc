@@ -139,6 +139,14 @@ const Estimate* find(const std::vector<Population>& pops, const Element& marker)
   return nullptr;
 }
 
+Options options(Measure measure, std::vector<int> families, std::string title) {
+  Options o;
+  o.measure = measure;
+  o.families = std::move(families);
+  o.title = std::move(title);
+  return o;
+}
+
 // ---- Tests ----
 
 TEST(RoundTicks, CoverTheRangeWithRoundSteps) {
@@ -181,7 +189,7 @@ TEST(Svg, EachPointMapsBackToItsDateAndValue) {
   const std::vector<Population> pops = sample_populations();
   for (const Measure measure : {Measure::q5, Measure::q}) {
     SCOPED_TRACE(std::string(measure_label(measure)));
-    const std::vector<Element> svg = parse(write_svg(lay_out(pops, {measure, {}, ""})));
+    const std::vector<Element> svg = parse(write_svg(lay_out(pops, options(measure, {}, ""))));
     const auto panels = read_panels(svg);
     ASSERT_EQ(panels.size(), 9u);
     int points = 0;
@@ -209,7 +217,7 @@ TEST(Svg, EachPointMapsBackToItsDateAndValue) {
 
 TEST(Svg, SeriesJoinTheirPointsFrom20To24OnAndBreakAtAGap) {
   const std::vector<Population> pops = sample_populations();
-  const std::vector<Element> svg = parse(write_svg(lay_out(pops, {Measure::q5, {9, 1}, ""})));
+  const std::vector<Element> svg = parse(write_svg(lay_out(pops, options(Measure::q5, {9, 1}, ""))));
   std::map<std::string, std::vector<std::size_t>> runs;  // population/family -> run lengths
   for (const Element& e : svg)
     if (e.attrs.count("class") && e.attrs.at("class") == "series") {
@@ -226,7 +234,7 @@ TEST(Svg, SeriesJoinTheirPointsFrom20To24OnAndBreakAtAGap) {
 
 TEST(Svg, NamesTheEnumerationDatesAndCountsWhatIsLeftOut) {
   const std::vector<Population> pops = sample_populations();
-  const Drawing d = lay_out(pops, {Measure::q5, {}, ""});
+  const Drawing d = lay_out(pops, options(Measure::q5, {}, ""));
   EXPECT_EQ(d.above_table, 1);
   EXPECT_EQ(d.below_table, 2);
   const std::vector<Element> svg = parse(write_svg(d));
@@ -250,7 +258,7 @@ TEST(Svg, PanelsStandInTwoRowsOrInTheOrderAsked) {
   const std::vector<Population> pops = sample_populations();
   auto order = [&](std::vector<int> families) {
     std::vector<std::pair<double, std::string>> seen;  // top * 10000 + left, family
-    for (const Panel& p : lay_out(pops, {Measure::q5, families, ""}).panels)
+    for (const Panel& p : lay_out(pops, options(Measure::q5, families, "")).panels)
       seen.emplace_back(p.area.y * 10000 + p.area.x, p.family);
     std::sort(seen.begin(), seen.end());
     std::string s;
@@ -259,7 +267,7 @@ TEST(Svg, PanelsStandInTwoRowsOrInTheOrderAsked) {
   };
   EXPECT_EQ(order({}), "NORTH SOUTH EAST WEST LATIN_AM CHILEAN SO_ASIAN FAR_EAST GENERAL ");
   EXPECT_EQ(order({9, 6}), "WEST NORTH ");
-  const Drawing nine = lay_out(pops, {Measure::q5, {}, ""});
+  const Drawing nine = lay_out(pops, options(Measure::q5, {}, ""));
   EXPECT_EQ(nine.panels[0].area.y, nine.panels[3].area.y);
   EXPECT_LT(nine.panels[3].area.y, nine.panels[4].area.y);
 }
@@ -267,7 +275,7 @@ TEST(Svg, PanelsStandInTwoRowsOrInTheOrderAsked) {
 TEST(Svg, TextFromTheDataIsEscapedAndCleaned) {
   std::vector<Population> pops = sample_populations();
   pops[0].name = std::string("Bad \xFF byte\x01 <b>");
-  const std::string svg = write_svg(lay_out(pops, {Measure::q5, {9}, "Title & <more>"}));
+  const std::string svg = write_svg(lay_out(pops, options(Measure::q5, {9}, "Title & <more>")));
   EXPECT_NE(svg.find("Bad \xEF\xBF\xBD byte\xEF\xBF\xBD &lt;b&gt;"), std::string::npos);
   EXPECT_NE(svg.find("<title>Title &amp; &lt;more&gt;</title>"), std::string::npos);
   EXPECT_NE(svg.find("South &lt;rural&gt; &amp; &quot;coast&quot;"), std::string::npos);
@@ -281,7 +289,7 @@ TEST(Svg, TextFromTheDataIsEscapedAndCleaned) {
 // pixel has the series' colour.
 TEST(Png, ShowsTheMarkersWhereTheDrawingPutsThem) {
   const std::vector<Population> pops = sample_populations();
-  const Drawing d = lay_out(pops, {Measure::q5, {9}, ""});
+  const Drawing d = lay_out(pops, options(Measure::q5, {9}, ""));
   const std::string png = write_png(d, 2);
   ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
   struct Reading {

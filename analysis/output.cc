@@ -1,0 +1,89 @@
+#include "analysis/output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "analysis/population.h"
+
+namespace zelk::analysis {
+
+namespace {
+
+constexpr std::size_t kWriteAt = std::size_t{1} << 17;
+
+}  // namespace
+
+Output::Output(const std::optional<std::string>& target, int fd) {
+  if (!target) {
+    fd_ = fd;
+    return;
+  }
+  target_ = *target;
+  struct stat info;
+  if (::stat(target_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (S_ISDIR(info.st_mode)) throw FileError(target_ + ": is a folder");
+    // A device or a pipe cannot be replaced: written to as it is.
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) throw FileError(target_ + ": cannot be opened: " + std::strerror(errno));
+    own_fd_ = true;
+    return;
+  }
+  const std::filesystem::path path(target_);
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  staged_ = (folder / ("." + path.filename().string() + ".zelk-XXXXXX")).string();
+  fd_ = ::mkstemp(staged_.data());
+  if (fd_ < 0) {
+    const int error = errno;
+    staged_.clear();
+    throw FileError(target_ + ": cannot be written: " + std::strerror(error));
+  }
+  own_fd_ = true;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd_, 0666 & ~mask);
+}
+
+Output::~Output() {
+  if (own_fd_ && fd_ >= 0) ::close(fd_);
+  if (!staged_.empty()) ::unlink(staged_.c_str());
+}
+
+void Output::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string where = target_.empty() ? "standard output" : target_;
+      throw FileError(where + ": cannot be written: " + std::strerror(n < 0 ? errno : ENOSPC));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void Output::flush_if_large() {
+  if (buffer_.size() < kWriteAt) return;
+  write_all(buffer_);
+  buffer_.clear();
+}
+
+void Output::commit() {
+  write_all(buffer_);
+  buffer_.clear();
+  if (staged_.empty()) return;
+  if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
+    fd_ = -1;
+    throw FileError(target_ + ": cannot be written: " + std::strerror(errno));
+  }
+  fd_ = -1;
+  if (::rename(staged_.c_str(), target_.c_str()) != 0)
+    throw FileError(target_ + ": cannot be replaced: " + std::strerror(errno));
+  staged_.clear();
+}
+
+}  // namespace zelk::analysis
