@@ -26,3 +26,15 @@ target_compile_definitions(zelk_chart_tests PRIVATE
   ZELK_PROGRAM="$<TARGET_FILE:zelk>")
 add_dependencies(zelk_chart_tests zelk)
 gtest_discover_tests(zelk_chart_tests PROPERTIES LABELS chart)
+
+# The report page and the SVG chart in headless Chromium (scripts/deps installs it); its
+# screenshots stay in the build folder.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME chart_browser_page
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/browser/page_test.py
+                   --zelk $<TARGET_FILE:zelk> --input ${PROJECT_SOURCE_DIR}/data/regions.csv
+                   --tables ${PROJECT_SOURCE_DIR}/data
+                   --out ${CMAKE_CURRENT_BINARY_DIR}/browser)
+  set_tests_properties(chart_browser_page PROPERTIES LABELS "chart;browser")
+endif()

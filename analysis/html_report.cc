@@ -37,15 +37,18 @@ p.lead { color: #444; margin: 0 0 1.5rem; }
 section.population { margin: 0 0 3rem; }
 dl.facts { display: grid; grid-template-columns: max-content 1fr; gap: .1rem 1rem; margin: 0; }
 dl.facts dt { font-weight: bold; }
-dl.facts dd { margin: 0; }
+dl.facts dd { margin: 0; overflow-wrap: anywhere; }
+h2 { overflow-wrap: anywhere; }
 .scroll { overflow-x: auto; -webkit-overflow-scrolling: touch; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; }
 th, td { padding: .15rem .5rem; text-align: right; border-bottom: 1px solid #ddd; white-space: nowrap; }
-th { background: #f2f2f2; font-weight: bold; }
+th { background: #f2f2f2; font-weight: bold; white-space: normal; vertical-align: bottom; }
+.family table { font-size: .92em; }
+.family th, .family td { padding: .15rem .35rem; }
 th:first-child, td:first-child { text-align: left; }
 td.outside { color: #8a3b00; font-style: italic; }
-.families { display: grid; grid-template-columns: repeat(auto-fill, minmax(27rem, 1fr)); gap: 1rem; }
-.family { border: 1px solid #ccc; border-radius: 4px; padding: .5rem; }
+.families { display: grid; grid-template-columns: repeat(auto-fill, minmax(26rem, 1fr)); gap: 1rem; }
+.family { border: 1px solid #ccc; border-radius: 4px; padding: .5rem; min-width: 0; }
 figure.chart { margin: 1rem 0 0; }
 figure.chart svg { max-width: 100%; height: auto; }
 figcaption { color: #444; font-size: .9rem; }
@@ -179,7 +182,7 @@ void input_table(std::string& out, const Population& p, const PopulationResult& 
 void family_table(std::string& out, int family, const Estimates& e) {
   out += "<div class=\"family\" data-family=\"" + std::string(chart::family_key(family)) +
          "\">\n<h4>" + std::string(chart::family_heading(family)) +
-         "</h4>\n<div class=\"scroll\"><table>\n<thead><tr><th>Age of women</th><th>x</th>"
+         "</h4>\n<div class=\"scroll\"><table>\n<thead><tr><th>Age</th><th>x</th>"
          "<th>q(x)</th><th>t(x)</th><th>Reference date</th><th>q(1)</th><th>4q1</th>"
          "<th>q(5)</th></tr></thead>\n<tbody>\n";
   for (int g = 1; g <= kAgeGroups; ++g) {
