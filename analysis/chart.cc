@@ -169,8 +169,7 @@ constexpr std::array<Colour, 7> kPalette = {{{0, 0, 0},
                                              {86, 180, 233}}};
 constexpr std::array<Shape, 6> kShapes = {Shape::circle,  Shape::square,        Shape::triangle_up,
                                           Shape::diamond, Shape::triangle_down, Shape::hexagon};
-const std::array<std::vector<double>, 4> kDashes = {
-    {{}, {7, 3}, {2, 2.5}, {9, 3, 2, 3}}};
+const std::array<std::vector<double>, 4> kDashes = {{{}, {7, 3}, {2, 2.5}, {9, 3, 2, 3}}};
 
 struct SeriesStyle {
   Colour colour;
@@ -179,8 +178,7 @@ struct SeriesStyle {
 };
 
 SeriesStyle style_of(std::size_t i) {
-  return {kPalette[i % kPalette.size()], kShapes[i % kShapes.size()],
-          kDashes[i % kDashes.size()]};
+  return {kPalette[i % kPalette.size()], kShapes[i % kShapes.size()], kDashes[i % kDashes.size()]};
 }
 
 constexpr double kMargin = 16;
@@ -214,11 +212,9 @@ Grid grid_of(const std::vector<int>& families) {
     return grid;
   }
   const std::size_t n = families.size();
-  const std::size_t columns =
-      n <= 3 ? n : std::size_t(std::ceil(std::sqrt(double(n)) - 1e-9));
+  const std::size_t columns = n <= 3 ? n : std::size_t(std::ceil(std::sqrt(double(n)) - 1e-9));
   for (std::size_t i = 0; i < n; i += columns)
-    grid.rows.emplace_back(families.begin() + i,
-                           families.begin() + std::min(n, i + columns));
+    grid.rows.emplace_back(families.begin() + i, families.begin() + std::min(n, i + columns));
   return grid;
 }
 
@@ -317,9 +313,9 @@ void draw_series(Drawing& d, const Panel& p, int family, const std::vector<Popul
   const Rect& a = p.area;
   for (std::size_t i = 0; i < pops.size(); ++i) {
     const SeriesStyle style = style_of(i);
-    Polyline mark = line({s.x(pops[i].enumeration_date), a.y},
-                         {s.x(pops[i].enumeration_date), a.y + a.height},
-                         {style.colour, 1, {1.5, 3}}, "enumeration-date");
+    Polyline mark =
+        line({s.x(pops[i].enumeration_date), a.y}, {s.x(pops[i].enumeration_date), a.y + a.height},
+             {style.colour, 1, {1.5, 3}}, "enumeration-date");
     mark.population = pops[i].name;
     mark.family = p.family;
     mark.value = pops[i].enumeration_date;
@@ -413,8 +409,8 @@ double draw_legend(Drawing& d, const std::vector<Population>& pops, double top, 
       d.items.push_back(line({x + kLegendSample / 2, mid - 7}, {x + kLegendSample / 2, mid + 7},
                              {kMuted, 1, {1.5, 3}}, "legend"));
     }
-    d.items.push_back(text({x + kLegendSample + 10, y}, e.text, kLegendSize, Anchor::start,
-                           "legend"));
+    d.items.push_back(
+        text({x + kLegendSample + 10, y}, e.text, kLegendSize, Anchor::start, "legend"));
   }
   return top + double(rows) * kLegendLine;
 }
@@ -499,7 +495,8 @@ Drawing lay_out(const std::vector<Population>& pops, const Options& options) {
   if (!note.empty()) notes.push_back(note);
   if (!options.not_estimated.empty()) {
     std::string names;
-    for (const std::string& name : options.not_estimated) names += (names.empty() ? "" : ", ") + name;
+    for (const std::string& name : options.not_estimated)
+      names += (names.empty() ? "" : ", ") + name;
     notes.push_back((options.not_estimated.size() == 1 ? "Not estimated (failed its checks): "
                                                        : "Not estimated (failed their checks): ") +
                     names + ".");
@@ -529,12 +526,23 @@ std::string escape_xml(std::string_view s) {
   out.reserve(clean.size());
   for (const char c : clean) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

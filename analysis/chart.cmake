@@ -18,6 +18,8 @@ target_link_libraries(zelk_analysis PUBLIC ${CAIRO_STATIC_LIBRARIES})
 
 add_executable(zelk_chart_tests
   chart_test.cc
+  chart_command_test.cc
+  html_report_test.cc
 )
 target_link_libraries(zelk_chart_tests PRIVATE zelk_analysis GTest::gtest_main)
 target_include_directories(zelk_chart_tests SYSTEM PRIVATE ${CAIRO_INCLUDE_DIRS})

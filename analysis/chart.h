@@ -106,7 +106,7 @@ struct Rect {
 struct Polyline {
   std::vector<Point> points;
   Stroke stroke;
-  std::string role;  // "series", "grid", "axis", "tick", "enumeration-date", "legend"
+  std::string role;                // "series", "grid", "axis", "tick", "enumeration-date", "legend"
   std::string population, family;  // for series and enumeration dates
   double value = 0;                // a tick's value, an enumeration date
 };
@@ -150,7 +150,7 @@ struct Drawing {
   double width = 0, height = 0;
   std::string title;
   std::vector<Panel> panels;
-  std::vector<Item> items;  // painted in order
+  std::vector<Item> items;               // painted in order
   int above_table = 0, below_table = 0;  // estimates left out
 };
 

@@ -206,9 +206,8 @@ int report_command(const std::vector<std::string>& args, Console& console) {
   try {
     parsed = parse_args(args, specs);
     if (parsed.has("help")) {
-      write_text(console.out, std::string(kReportHelp) + std::string(kInputHelp) +
-                                  "\nOptions:\n" + options_help(specs) +
-                                  std::string(kStatusHelp));
+      write_text(console.out, std::string(kReportHelp) + std::string(kInputHelp) + "\nOptions:\n" +
+                                  options_help(specs) + std::string(kStatusHelp));
       return kAllEstimated;
     }
     if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");

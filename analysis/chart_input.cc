@@ -47,7 +47,8 @@ std::vector<std::string> legend_names(const std::vector<Population>& pops) {
   for (const Population& p : pops) {
     std::string name = identifier_text(p);
     if (name.empty()) name = trimmed_title(p);
-    if (name.empty() || !seen.insert(name).second) name += (name.empty() ? "" : " ") + ("(" + p.where + ")");
+    if (name.empty() || !seen.insert(name).second)
+      name += (name.empty() ? "" : " ") + ("(" + p.where + ")");
     seen.insert(name);
     names.push_back(name);
   }

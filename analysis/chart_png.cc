@@ -94,8 +94,7 @@ std::string write_png(const Drawing& d, double scale) {
   const int width = int(std::ceil(d.width * scale)), height = int(std::ceil(d.height * scale));
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
-  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
-                                                         cairo_destroy);
+  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
   cairo_scale(cr.get(), scale, scale);
   for (const Item& item : d.items) std::visit([&](const auto& x) { draw(cr.get(), x); }, item);
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)

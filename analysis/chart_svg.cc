@@ -54,7 +54,8 @@ void write(std::string& out, const Polyline& l) {
            attr("x2", num(l.points[1].x)) + attr("y2", num(l.points[1].y));
   } else {
     std::string points;
-    for (const Point& p : l.points) points += (points.empty() ? "" : " ") + num(p.x) + "," + num(p.y);
+    for (const Point& p : l.points)
+      points += (points.empty() ? "" : " ") + num(p.x) + "," + num(p.y);
     out += "<polyline" + attr("points", points) + attr("fill", "none") +
            attr("stroke-linejoin", "round");
   }
@@ -69,7 +70,8 @@ void write(std::string& out, const Polyline& l) {
 void write(std::string& out, const Text& t) {
   out += "<text" + attr("class", t.role) + attr("x", num(t.at.x)) + attr("y", num(t.at.y)) +
          attr("font-size", num(t.size));
-  if (t.anchor != Anchor::start) out += attr("text-anchor", t.anchor == Anchor::middle ? "middle" : "end");
+  if (t.anchor != Anchor::start)
+    out += attr("text-anchor", t.anchor == Anchor::middle ? "middle" : "end");
   if (t.bold) out += attr("font-weight", "bold");
   if (t.vertical) out += attr("transform", "rotate(-90 " + num(t.at.x) + " " + num(t.at.y) + ")");
   out += attr("fill", colour(t.colour)) + ">" + escape_xml(t.text) + "</text>\n";
@@ -78,8 +80,9 @@ void write(std::string& out, const Text& t) {
 std::string marker_path(const Marker& m) {
   const std::string r = num(m.r);
   const std::vector<Point> corners = shape_outline(m.shape, m.r);
-  if (corners.empty()) return "M-" + r + " 0A" + r + " " + r + " 0 1 0 " + r + " 0A" + r + " " +
-                              r + " 0 1 0 -" + r + " 0Z";
+  if (corners.empty())
+    return "M-" + r + " 0A" + r + " " + r + " 0 1 0 " + r + " 0A" + r + " " + r + " 0 1 0 -" + r +
+           " 0Z";
   std::string d;
   for (const Point& p : corners) d += (d.empty() ? "M" : "L") + num(p.x) + " " + num(p.y);
   return d + "Z";

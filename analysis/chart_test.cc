@@ -105,8 +105,12 @@ std::map<std::string, ReadPanel> read_panels(const std::vector<Element>& svg) {
   std::map<std::string, ReadPanel> panels;
   for (const Element& e : svg)
     if (e.name == "rect" && e.attrs.count("class") && e.attrs.at("class") == "plot-area") {
-      ReadPanel p{number(e, "x"), number(e, "y"), number(e, "x") + number(e, "width"),
-                  number(e, "y") + number(e, "height"), {}, {}};
+      ReadPanel p{number(e, "x"),
+                  number(e, "y"),
+                  number(e, "x") + number(e, "width"),
+                  number(e, "y") + number(e, "height"),
+                  {},
+                  {}};
       std::vector<std::pair<double, double>> xs, ys;  // position, label
       for (const Element& t : svg) {
         if (t.name != "text") continue;
@@ -155,8 +159,7 @@ TEST(RoundTicks, CoverTheRangeWithRoundSteps) {
     double first, last, step;
     int decimals;
   } cases[] = {
-      {0.043, 0.187, 0, 0.04, 0.2, 0.02, 2},
-      {1983.2, 1998.7, 1, 1980, 2000, 5, 0},
+      {0.043, 0.187, 0, 0.04, 0.2, 0.02, 2}, {1983.2, 1998.7, 1, 1980, 2000, 5, 0},
       {1996.1, 1999.4, 1, 1996, 2000, 1, 0},  // never steps below a year
       {0.1, 0.3, 0, 0.1, 0.3, 0.05, 2},       // ends that lie on ticks add none
       {0.12, 0.12, 0, 0.11, 0.13, 0.005, 3},  // one value still gets a range
@@ -217,13 +220,14 @@ TEST(Svg, EachPointMapsBackToItsDateAndValue) {
 
 TEST(Svg, SeriesJoinTheirPointsFrom20To24OnAndBreakAtAGap) {
   const std::vector<Population> pops = sample_populations();
-  const std::vector<Element> svg = parse(write_svg(lay_out(pops, options(Measure::q5, {9, 1}, ""))));
+  const std::vector<Element> svg =
+      parse(write_svg(lay_out(pops, options(Measure::q5, {9, 1}, ""))));
   std::map<std::string, std::vector<std::size_t>> runs;  // population/family -> run lengths
   for (const Element& e : svg)
     if (e.attrs.count("class") && e.attrs.at("class") == "series") {
       const std::string points = e.attrs.at("points");
       runs[e.attrs.at("data-population") + "/" + e.attrs.at("data-family")].push_back(
-          std::count(points.begin(), points.end(), ',') );
+          std::count(points.begin(), points.end(), ','));
     }
   const std::string south = pops[1].name;
   EXPECT_EQ(runs["North region/WEST"], std::vector<std::size_t>{6});
@@ -281,8 +285,10 @@ TEST(Svg, TextFromTheDataIsEscapedAndCleaned) {
   EXPECT_NE(svg.find("South &lt;rural&gt; &amp; &quot;coast&quot;"), std::string::npos);
   EXPECT_EQ(svg.find("<b>"), std::string::npos);
   EXPECT_EQ(svg.find('\xFF'), std::string::npos);
-  EXPECT_EQ(clean_utf8("ok \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"), "ok \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
-  EXPECT_EQ(clean_utf8("\xC0\xAF \xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(clean_utf8("ok \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"),
+            "ok \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
+  EXPECT_EQ(clean_utf8("\xC0\xAF \xED\xA0\x80"),
+            "\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 // The PNG is the same drawing: its size follows the scale, and at each estimate's marker the

@@ -128,7 +128,8 @@ std::string outside_cell(std::string_view field, int family, int group, Placemen
   return "<td class=\"outside\" data-field=\"" + std::string(field) + "\" data-family=\"" +
          std::string(chart::family_key(family)) + "\" data-age-group=\"" + age_label(group) +
          "\" title=\"" +
-         (above ? "above the highest mortality of the table" : "below the lowest mortality of the table") +
+         (above ? "above the highest mortality of the table"
+                : "below the lowest mortality of the table") +
          "\">" + (above ? "above table" : "below table") + "</td>";
 }
 
@@ -160,10 +161,12 @@ void input_table(std::string& out, const Population& p, const PopulationResult& 
   const Row* rows[3] = {&d.first_row, &d.second_row, &d.women};
   // The women first, as a demographer tabulates them.
   const int order[3] = {2, 0, 1};
-  out += "<h3>Input and averages</h3>\n<div class=\"scroll\"><table class=\"input\">\n<thead><tr>"
-         "<th>Age of women</th>";
+  out +=
+      "<h3>Input and averages</h3>\n<div class=\"scroll\"><table class=\"input\">\n<thead><tr>"
+      "<th>Age of women</th>";
   for (int c : order)
-    if (!type.columns[c].field.empty()) out += "<th>" + std::string(type.columns[c].heading) + "</th>";
+    if (!type.columns[c].field.empty())
+      out += "<th>" + std::string(type.columns[c].heading) + "</th>";
   out += "<th>P(i)</th><th>S(i)</th><th>D(i)</th></tr></thead>\n<tbody>\n";
   for (int g = 1; g <= kAgeGroups; ++g) {
     out += "<tr><td>" + age_label(g) + "</td>";
@@ -206,34 +209,37 @@ void family_table(std::string& out, int family, const Estimates& e) {
 void estimates_section(std::string& out, const Estimates& e) {
   out += "<h3>Coale-Demeny models (Trussell equations)</h3>\n<div class=\"families\">\n";
   for (int f = kFirstCoaleDemeny; f <= kFamilies; ++f) family_table(out, f, e);
-  out += "</div>\n<h3>Tessaravendill models (Palloni-Heligman equations)</h3>\n"
-         "<div class=\"families\">\n";
+  out +=
+      "</div>\n<h3>Tessaravendill models (Palloni-Heligman equations)</h3>\n"
+      "<div class=\"families\">\n";
   for (int f = 1; f < kFirstCoaleDemeny; ++f) family_table(out, f, e);
-  out += "</div>\n<p class=\"note\">q(x): probability of dying by exact age x; t(x): years "
-         "before the enumeration to which it refers. q(1), 4q1 and q(5) are read from the "
-         "family's model life table at the level of q(x); an estimate above the highest or "
-         "below the lowest mortality of the table has none.</p>\n";
+  out +=
+      "</div>\n<p class=\"note\">q(x): probability of dying by exact age x; t(x): years "
+      "before the enumeration to which it refers. q(1), 4q1 and q(5) are read from the "
+      "family's model life table at the level of q(x); an estimate above the highest or "
+      "below the lowest mortality of the table has none.</p>\n";
 }
 
 class HtmlWriter : public Writer {
  public:
   void begin(std::string& out, const std::vector<std::string>& names) override {
     names_ = names;
-    out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           "<title>Indirect estimates of child mortality</title>\n<style>";
+    out +=
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<title>Indirect estimates of child mortality</title>\n<style>";
     out += kStyle;
-    out += "</style>\n</head>\n<body>\n<header>\n<h1>Indirect estimates of child mortality</h1>\n"
-           "<p class=\"lead\">Estimates by the Brass method from the children ever born and "
-           "surviving of women by age group, placed in the Coale-Demeny and Tessaravendill "
-           "model life tables.</p>\n</header>\n";
+    out +=
+        "</style>\n</head>\n<body>\n<header>\n<h1>Indirect estimates of child mortality</h1>\n"
+        "<p class=\"lead\">Estimates by the Brass method from the children ever born and "
+        "surviving of women by age group, placed in the Coale-Demeny and Tessaravendill "
+        "model life tables.</p>\n</header>\n";
   }
 
-  void population(std::string& out, const Population& p, const PopulationResult& r,
-                  bool) override {
+  void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
     const std::string label = population_label(p, names_);
-    out += "<section class=\"population\" data-status=\"" +
-           std::string(r.failed ? "error" : "ok") + "\">\n<h2>" + escape_xml(label) + "</h2>\n";
+    out += "<section class=\"population\" data-status=\"" + std::string(r.failed ? "error" : "ok") +
+           "\">\n<h2>" + escape_xml(label) + "</h2>\n";
     facts(out, p, r, names_);
     if (r.failed) {
       out += "<p class=\"error\">Not estimated: " + escape_xml(r.message) + "</p>\n</section>\n";
