@@ -36,8 +36,10 @@ enum class ColumnId {
 };
 
 // A population column is the same on every row of a population (in JSON: a field of the
-// population's object); an estimate column belongs to one family and age group.
-enum class Scope { population, estimate };
+// population's object); the other columns are fields of each estimate: an age_group column
+// is the same for every family of an age group, an estimate column belongs to one family and
+// age group.
+enum class Scope { population, age_group, estimate };
 
 struct Column {
   ColumnId id;

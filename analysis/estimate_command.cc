@@ -1,10 +1,13 @@
 // zelk estimate: many data sets in one run, to CSV, JSON or the report.
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
+#include <thread>
 
 #include "analysis/command.h"
 #include "analysis/output.h"
+#include "analysis/pipeline.h"
 #include "analysis/population.h"
 #include "analysis/result.h"
 #include "analysis/writers.h"
@@ -18,6 +21,9 @@ namespace {
 const OptionSpec kFormatOption = {"format", 'f', "FORMAT",
                                   "csv (the default), json, or report: the fixed-layout report of "
                                   "each data set as OUTPUT.RES holds it"};
+
+const OptionSpec kJobsOption = {"jobs", 'j', "N",
+                                "estimate with N threads (default: one per processor, at most 8)"};
 
 const std::string_view kHelp =
     "Usage: zelk estimate [OPTIONS] FILE...\n"
@@ -51,7 +57,7 @@ void write_text(int fd, std::string_view text) {
 }
 
 std::vector<OptionSpec> estimate_options() {
-  std::vector<OptionSpec> specs = {kFormatOption};
+  std::vector<OptionSpec> specs = {kFormatOption, kJobsOption};
   specs.insert(specs.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
   return specs;
 }
@@ -62,6 +68,7 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
   const std::vector<OptionSpec> specs = estimate_options();
   ParsedArgs parsed;
   Format format = Format::csv;
+  int jobs = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
   try {
     parsed = parse_args(args, specs);
     if (parsed.has("help")) {
@@ -76,6 +83,15 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
       else if (f->second != "csv")
         throw UsageError("unknown format '" + f->second + "': csv, json or report");
     }
+    if (const auto j = parsed.values.find("jobs"); j != parsed.values.end()) {
+      const std::string& text = j->second;
+      jobs = 0;
+      for (char c : text) {
+        if (c < '0' || c > '9' || jobs > 1000) throw UsageError("--jobs needs a number from 1");
+        jobs = jobs * 10 + (c - '0');
+      }
+      if (jobs < 1) throw UsageError("--jobs needs a number from 1");
+    }
     if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");
   } catch (const UsageError& error) {
     console.err << "zelk estimate: " << error.what() << "\nTry 'zelk estimate --help'.\n";
@@ -89,24 +105,10 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
     std::optional<std::string> target;
     if (const auto o = parsed.values.find("output"); o != parsed.values.end()) target = o->second;
     Output output(target, console.out);
-    const std::unique_ptr<Writer> writer = make_writer(format);
-    writer->begin(output.buffer(), inputs->identifier_names());
-    Population population;
-    bool first = true;
-    while (inputs->next(population)) {
-      const PopulationResult result = estimate_population(population, tables);
-      if (result.failed) {
-        any_failed = true;
-        console.err << "zelk: "
-                    << (population.problem.empty() ? population.where + ": " + result.message
-                                                   : result.message)
-                    << "\n";
-      }
-      writer->population(output.buffer(), population, result, first);
-      first = false;
-      output.flush_if_large();
-    }
-    writer->end(output.buffer());
+    any_failed =
+        run_pipeline(
+            *inputs, tables, [format] { return make_writer(format); }, output, console.err, jobs)
+            .any_failed;
     output.commit();
   } catch (const FileError& error) {
     console.err << "zelk: " << error.what() << "\n";

@@ -72,11 +72,23 @@ void Output::flush_if_large() {
   buffer_.clear();
 }
 
+void Output::write(std::string_view text) {
+  if (buffer_.size() + text.size() < kWriteAt) {
+    buffer_ += text;
+    return;
+  }
+  write_all(buffer_);
+  buffer_.clear();
+  write_all(text);
+}
+
 void Output::commit() {
   write_all(buffer_);
   buffer_.clear();
   if (staged_.empty()) return;
-  if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
+  // No fsync: the move keeps a failed or interrupted run from touching the old file; what
+  // a crash of the machine leaves is the file system's affair, as for any other program.
+  if (::close(fd_) != 0) {
     fd_ = -1;
     throw FileError(target_ + ": cannot be written: " + std::strerror(errno));
   }

@@ -22,6 +22,8 @@ class Output {
   // writers append.
   std::string& buffer() { return buffer_; }
   void flush_if_large();
+  // Adds `text` after the buffer, without copying it when it is large.
+  void write(std::string_view text);
   // Writes the rest and moves a staged file over its target. Throws FileError.
   void commit();
 

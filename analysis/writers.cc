@@ -25,8 +25,14 @@ void append_integer(std::string& out, long long value) {
 
 // ---- CSV ----
 
+bool needs_quotes(std::string_view text) {
+  for (char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
 void append_csv_field(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!needs_quotes(text)) {
     out += text;
     return;
   }
@@ -94,13 +100,32 @@ class CsvWriter : public Writer {
       shared += ',';
     }
     const std::size_t first_estimate_column = c;
+    // So are the age group's own columns for each of its families.
+    for (int group = 1; group <= kAgeGroups; ++group) {
+      std::string& cached = by_group_[static_cast<std::size_t>(group - 1)];
+      cached.clear();
+      CsvCells group_cells(cached);
+      for (c = first_estimate_column; c < kColumns.size(); ++c) {
+        if (kColumns[c].scope != Scope::age_group) continue;
+        estimate_cell(kColumns[c].id, p, r, kFamilyOrder[0], group, group_cells);
+        cached += '\0';
+      }
+    }
     for (int family : kFamilyOrder) {
       for (int group = 1; group <= kAgeGroups; ++group) {
         out += prefix;
         out += shared;
+        const std::string& cached = by_group_[static_cast<std::size_t>(group - 1)];
+        std::size_t next_cached = 0;
         for (c = first_estimate_column; c < kColumns.size(); ++c) {
           if (c > first_estimate_column) out += ',';
-          estimate_cell(kColumns[c].id, p, r, family, group, cells);
+          if (kColumns[c].scope == Scope::age_group) {
+            const std::size_t end = cached.find('\0', next_cached);
+            out.append(cached, next_cached, end - next_cached);
+            next_cached = end + 1;
+          } else {
+            estimate_cell(kColumns[c].id, p, r, family, group, cells);
+          }
         }
         out += '\n';
       }
@@ -112,6 +137,7 @@ class CsvWriter : public Writer {
  private:
   std::string prefix_;
   std::string shared_;
+  std::array<std::string, kAgeGroups> by_group_;
 };
 
 // ---- JSON ----
@@ -202,7 +228,7 @@ class JsonWriter : public Writer {
           first_estimate = false;
           bool first_field = true;
           for (const Column& c : kColumns) {
-            if (c.scope != Scope::estimate) continue;
+            if (c.scope == Scope::population) continue;
             if (!first_field) out += ',';
             first_field = false;
             append_json_string(out, c.name);
