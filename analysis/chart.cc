@@ -107,26 +107,28 @@ double Ticks::at(int i) const {
   return (std::round(first / step) + i) * step;
 }
 
-Ticks round_ticks(double low, double high, double min_step) {
+Ticks round_ticks(double low, double high, double min_step, int max_intervals) {
   if (!(high > low)) {
     const double pad = std::max(std::abs(low) * 0.05, min_step > 0 ? min_step : 0.01);
     low -= pad;
     high += pad;
   }
-  const double raw = (high - low) / 5;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  const double norm = raw / magnitude;
-  double step = (norm < 1.5 ? 1 : norm < 3 ? 2 : norm < 7 ? 5 : 10) * magnitude;
-  step = std::max(step, min_step);
-  // Tolerances keep a value that lies on a tick from adding a step.
-  const double first_index = std::floor(low / step + 1e-9);
-  const double last_index = std::ceil(high / step - 1e-9);
-  Ticks t;
-  t.step = step;
-  t.first = first_index * step;
-  t.last = std::max(last_index, first_index + 1) * step;
-  t.decimals = std::max(0, int(-std::floor(std::log10(step) + 1e-9)));
-  return t;
+  double magnitude = std::pow(10.0, std::floor(std::log10((high - low) / max_intervals)));
+  for (;; magnitude *= 10)
+    for (const double m : {1.0, 2.0, 5.0}) {
+      const double step = m * magnitude;
+      if (step < min_step) continue;
+      // Tolerances keep a value that lies on a tick from adding a step.
+      const double first_index = std::floor(low / step + 1e-9);
+      const double last_index = std::max(std::ceil(high / step - 1e-9), first_index + 1);
+      if (last_index - first_index > max_intervals) continue;
+      Ticks t;
+      t.step = step;
+      t.first = first_index * step;
+      t.last = last_index * step;
+      t.decimals = std::max(0, int(-std::floor(std::log10(step) + 1e-9)));
+      return t;
+    }
 }
 
 std::vector<Point> shape_outline(Shape shape, double r) {
@@ -452,8 +454,10 @@ Drawing lay_out(const std::vector<Population>& pops, const Options& options) {
   if (!(y_low <= y_high)) y_low = 0, y_high = 0.1;
   // A little room, so that no marker sits on the frame.
   const double x_pad = (x_high - x_low) * 0.03, y_pad = (y_high - y_low) * 0.04;
-  const Ticks x_ticks = round_ticks(x_low - x_pad, x_high + x_pad, 1);
-  const Ticks y_ticks = round_ticks(std::max(0.0, y_low - y_pad), y_high + y_pad);
+  // As many round ticks as the labels leave room for.
+  const Ticks x_ticks = round_ticks(x_low - x_pad, x_high + x_pad, 1, int(plot_w / 48));
+  const Ticks y_ticks =
+      round_ticks(std::max(0.0, y_low - y_pad), y_high + y_pad, 0, int(plot_h / 34));
 
   const double cell_w = kLeftPad + plot_w + kRightPad, cell_h = kTopPad + plot_h + kBottomPad;
   d.width = 2 * kMargin + double(columns) * cell_w;

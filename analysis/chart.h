@@ -68,9 +68,9 @@ struct Ticks {
   double at(int i) const;
 };
 
-// Round ticks covering [low, high], about five of them; steps of 1, 2 or 5 times a power of
-// ten, and at least `min_step` (1 for calendar years).
-Ticks round_ticks(double low, double high, double min_step = 0);
+// Round ticks covering [low, high]: the finest step of 1, 2 or 5 times a power of ten, and
+// at least `min_step` (1 for calendar years), that needs no more than `max_intervals`.
+Ticks round_ticks(double low, double high, double min_step, int max_intervals);
 
 // ---- The drawing ----
 

@@ -153,26 +153,31 @@ Options options(Measure measure, std::vector<int> families, std::string title) {
 
 // ---- Tests ----
 
-TEST(RoundTicks, CoverTheRangeWithRoundSteps) {
+TEST(RoundTicks, CoverTheRangeWithTheFinestRoundStepThatFits) {
   struct Case {
     double low, high, min_step;
+    int max_intervals;
     double first, last, step;
     int decimals;
   } cases[] = {
-      {0.043, 0.187, 0, 0.04, 0.2, 0.02, 2}, {1983.2, 1998.7, 1, 1980, 2000, 5, 0},
-      {1996.1, 1999.4, 1, 1996, 2000, 1, 0},  // never steps below a year
-      {0.1, 0.3, 0, 0.1, 0.3, 0.05, 2},       // ends that lie on ticks add none
-      {0.12, 0.12, 0, 0.11, 0.13, 0.005, 3},  // one value still gets a range
-      {1960, 2010, 1, 1960, 2010, 10, 0},
+      {0.043, 0.187, 0, 5, 0.0, 0.2, 0.05, 2},
+      {0.043, 0.187, 0, 8, 0.04, 0.2, 0.02, 2},
+      {1983.2, 1998.7, 1, 5, 1980, 2000, 5, 0},
+      {1974.3, 1990.7, 1, 13, 1974, 1992, 2, 0},
+      {1996.1, 1999.4, 1, 5, 1996, 2000, 1, 0},  // never steps below a year
+      {0.1, 0.3, 0, 5, 0.1, 0.3, 0.05, 2},       // ends that lie on ticks add none
+      {0.12, 0.12, 0, 5, 0.11, 0.13, 0.005, 3},  // one value still gets a range
+      {1960, 2010, 1, 5, 1960, 2010, 10, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high));
-    const Ticks t = round_ticks(c.low, c.high, c.min_step);
+    const Ticks t = round_ticks(c.low, c.high, c.min_step, c.max_intervals);
     EXPECT_NEAR(t.first, c.first, 1e-9);
     EXPECT_NEAR(t.last, c.last, 1e-9);
     EXPECT_NEAR(t.step, c.step, 1e-12);
     EXPECT_EQ(t.decimals, c.decimals);
     EXPECT_DOUBLE_EQ(t.at(t.count() - 1), t.last);
+    EXPECT_LE(t.count() - 1, c.max_intervals);
   }
 }
 
