@@ -1,5 +1,6 @@
 // The drawing rendered by cairo into PNG bytes.
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <memory>
@@ -88,9 +89,7 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
-}  // namespace
-
-std::string write_png(const Drawing& d, double scale) {
+std::string render_png(const Drawing& d, double scale) {
   const int width = int(std::ceil(d.width * scale)), height = int(std::ceil(d.height * scale));
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
@@ -107,6 +106,21 @@ std::string write_png(const Drawing& d, double scale) {
     throw std::runtime_error(std::string("cannot write the PNG: ") +
                              cairo_status_to_string(status));
   return bytes;
+}
+
+}  // namespace
+
+std::string write_png(const Drawing& d, double scale) {
+  // cairo and fontconfig keep their font caches for the life of the process; a chart is
+  // drawn once, so they are handed back once its surface is gone (which also keeps leak
+  // checkers quiet).
+  struct HandBackCaches {
+    ~HandBackCaches() {
+      cairo_debug_reset_static_data();
+      FcFini();
+    }
+  } hand_back;
+  return render_png(d, scale);
 }
 
 }  // namespace zelk::chart
