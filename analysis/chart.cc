@@ -103,13 +103,14 @@ int Ticks::count() const {
 }
 
 double Ticks::at(int i) const {
-  // From whole multiples of the step, so that 0.1 + 0.2 never shows.
-  return (std::round(first / step) + i) * step;
+  // From whole multiples of the step, to the places shown, so that 0.1 + 0.2 never shows.
+  const double scale = std::pow(10.0, decimals);
+  return std::round((std::round(first / step) + i) * step * scale) / scale;
 }
 
 Ticks round_ticks(double low, double high, double min_step, int max_intervals) {
   if (!(high > low)) {
-    const double pad = std::max(std::abs(low) * 0.05, min_step > 0 ? min_step : 0.01);
+    const double pad = min_step > 0 ? min_step : std::max(std::abs(low) * 0.05, 0.01);
     low -= pad;
     high += pad;
   }

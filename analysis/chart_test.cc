@@ -160,14 +160,13 @@ TEST(RoundTicks, CoverTheRangeWithTheFinestRoundStepThatFits) {
     double first, last, step;
     int decimals;
   } cases[] = {
-      {0.043, 0.187, 0, 5, 0.0, 0.2, 0.05, 2},
-      {0.043, 0.187, 0, 8, 0.04, 0.2, 0.02, 2},
-      {1983.2, 1998.7, 1, 5, 1980, 2000, 5, 0},
-      {1974.3, 1990.7, 1, 13, 1974, 1992, 2, 0},
+      {0.043, 0.187, 0, 5, 0.0, 0.2, 0.05, 2},  {0.043, 0.187, 0, 8, 0.04, 0.2, 0.02, 2},
+      {1983.2, 1998.7, 1, 5, 1980, 2000, 5, 0}, {1974.3, 1990.7, 1, 13, 1974, 1992, 2, 0},
       {1996.1, 1999.4, 1, 5, 1996, 2000, 1, 0},  // never steps below a year
       {0.1, 0.3, 0, 5, 0.1, 0.3, 0.05, 2},       // ends that lie on ticks add none
       {0.12, 0.12, 0, 5, 0.11, 0.13, 0.005, 3},  // one value still gets a range
-      {1960, 2010, 1, 5, 1960, 2010, 10, 0},
+      {1960, 2010, 1, 5, 1960, 2010, 10, 0},    {2000, 2000, 1, 5, 1999, 2001, 1, 0},
+      {0.05, 0.35, 0, 10, 0.05, 0.35, 0.05, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high));
@@ -178,6 +177,12 @@ TEST(RoundTicks, CoverTheRangeWithTheFinestRoundStepThatFits) {
     EXPECT_EQ(t.decimals, c.decimals);
     EXPECT_DOUBLE_EQ(t.at(t.count() - 1), t.last);
     EXPECT_LE(t.count() - 1, c.max_intervals);
+    for (int i = 0; i < t.count(); ++i) {  // each tick is the double nearest its label
+      const std::string text = shortest(t.at(i));
+      const std::size_t point = text.find('.');
+      EXPECT_LE(point == std::string::npos ? 0 : text.size() - point - 1, std::size_t(c.decimals))
+          << text;
+    }
   }
 }
 
