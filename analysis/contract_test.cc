@@ -138,7 +138,8 @@ std::string estimation_part(const std::string& report) {
 RunRecord read_back(const std::string& data_set) {
   records::RecordReader reader(data_set);
   RunRecord data;
-  read_data_set(reader, data);
+  DataSetReading reading;
+  read_data_set(reader, data, reading);
   return data;
 }
 

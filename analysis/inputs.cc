@@ -72,10 +72,10 @@ class DataSetFile : public PopulationStream {
     p.where = shown_;
     if (in_memory_) {
       records::RecordReader reader(bytes_);
-      p.reading = read_data_set(reader, p.data);
+      read_data_set(reader, p.data, p.reading);
     } else {
-      records::RecordReader reader(fd_);
-      p.reading = read_data_set(reader, p.data);
+      records::RecordReader reader(fd_, shown_);
+      read_data_set(reader, p.data, p.reading);
     }
     switch (p.reading.outcome) {
       case DataSetReading::Outcome::empty:

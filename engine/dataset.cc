@@ -68,30 +68,30 @@ ReadOutcome skip_data_records(records::RecordReader& in) {
   return in.read(kThreeIgnoredRecords, ignored);
 }
 
-DataSetReading read_data_set(records::RecordReader& in, RunRecord& run) {
+void read_data_set(records::RecordReader& in, RunRecord& run, DataSetReading& reading) {
   using Outcome = DataSetReading::Outcome;
-  DataSetReading reading;
+  reading = DataSetReading();
   auto unreadable = [&](int record, ReadOutcome outcome) {
     reading.outcome = Outcome::unreadable;
     reading.record = record;
     reading.missing = outcome == ReadOutcome::end_of_file;
     if (!reading.missing) reading.fault = in.fault();
-    return reading;
   };
   const ReadOutcome title = read_title(in, run);
-  if (title == ReadOutcome::end_of_file) return reading;
+  if (title == ReadOutcome::end_of_file) return;
   if (title != ReadOutcome::ok) return unreadable(1, title);
   if (const ReadOutcome header = read_header(in, run); header != ReadOutcome::ok)
     return unreadable(2, header);
   if (run.data_type < 1 || run.data_type > 5) {
     reading.outcome = Outcome::header_fault;
     reading.short_after_data_type = skip_data_records(in) != ReadOutcome::ok;
-    return reading;
+    return;
   }
   if (run.month < 1 || run.month > 12 || run.sex < 1 || run.sex > 3) {
     reading.outcome = Outcome::header_fault;
-    return reading;
+    return;
   }
+  reading.outcome = Outcome::unreadable;  // until the data records are in
   // Records 3 to 5 one at a time, so that a failure names its record.
   const bool counts = run.data_type <= 3;
   const Layout& layout = counts ? kCountRow : kAverageRow;
@@ -104,7 +104,6 @@ DataSetReading read_data_set(records::RecordReader& in, RunRecord& run) {
       counts ? read_row(in, kCountRow, run.women) : in.read(kIgnoredRecord, ignored);
   if (last != ReadOutcome::ok) return unreadable(5, last);
   reading.outcome = Outcome::whole;
-  return reading;
 }
 
 }  // namespace zelk

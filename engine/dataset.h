@@ -42,8 +42,10 @@ struct DataSetReading {
   records::RecordReader::Fault fault;
 };
 
-// Reads one data set the way the run does; `run` holds what was read.
-DataSetReading read_data_set(records::RecordReader& in, RunRecord& run);
+// Reads one data set the way the run does; `run` holds what was read. `reading` is filled as
+// the reading goes, so that it tells how far it got when a failed read throws
+// FatalFileError part way (header_fault: the header had been read).
+void read_data_set(records::RecordReader& in, RunRecord& run, DataSetReading& reading);
 
 // Each read gives the outcome of its fixed-column read.
 records::ReadOutcome read_title(records::RecordReader& in, RunRecord& run);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "engine/checks.h"
 #include "engine/dataset.h"
 #include "engine/estimation.h"
@@ -23,14 +25,25 @@ void open_input(const std::filesystem::path& folder, InputFile& input) {
     if (fd >= 0) ::close(fd);
     return;
   }
-  if (!input.is_open()) throw FatalFileError(std::string(kInputName) + " cannot be opened");
+  if (!input.is_open())
+    throw FatalFileError(std::string(kInputName) +
+                         " cannot be opened: " + std::strerror(input.error()));
 }
 
 // Steps 2 to 10 of a run; every return leads to the stop.
 void read_check_estimate(const std::filesystem::path& folder, records::RecordReader& in,
                          records::LineSink& out) {
   RunRecord data;
-  const DataSetReading reading = read_data_set(in, data);
+  DataSetReading reading;
+  try {
+    read_data_set(in, data, reading);
+  } catch (const FatalFileError&) {
+    // The data type error stands before the records that the failed read skipped.
+    if (reading.outcome == DataSetReading::Outcome::header_fault &&
+        (data.data_type < 1 || data.data_type > 5))
+      write_data_type_error(out, data.data_type);
+    throw;
+  }
   Estimation estimation;
   if (reading.outcome != DataSetReading::Outcome::empty &&
       reading.outcome != DataSetReading::Outcome::unreadable) {
@@ -54,7 +67,7 @@ int run(const std::filesystem::path& folder, std::ostream& console) {
     InputFile input;
     open_input(folder, input);
     ReportFile output(folder, kOutputName);
-    records::RecordReader reader(input.fd());
+    records::RecordReader reader(input.fd(), kInputName);
     try {
       read_check_estimate(folder, reader, output);
     } catch (const FatalFileError&) {
