@@ -155,7 +155,6 @@ std::vector<Point> shape_outline(Shape shape, double r) {
 
 namespace {
 
-constexpr Colour kBlack{0, 0, 0};
 constexpr Colour kWhite{255, 255, 255};
 constexpr Colour kFrame{68, 68, 68};
 constexpr Colour kGrid{221, 221, 221};

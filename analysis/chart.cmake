@@ -1,6 +1,6 @@
 # The charts and the HTML page, in the analysis library; PNG is drawn by cairo.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(CAIRO REQUIRED cairo)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo fontconfig)
 
 target_sources(zelk_analysis PRIVATE
   chart.cc
