@@ -54,7 +54,7 @@ std::string_view measure_name(Measure measure) {
     case Measure::q4_1:
       return "Child mortality 4q1";
     case Measure::q:
-      return "Probability of dying by exact age x, q(x),";
+      return "q(x) of each age group of women";
     default:
       return "Under-five mortality q(5)";
   }
