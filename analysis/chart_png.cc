@@ -90,7 +90,13 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
 }
 
 std::string render_png(const Drawing& d, double scale) {
-  const int width = int(std::ceil(d.width * scale)), height = int(std::ceil(d.height * scale));
+  const double width_px = std::ceil(d.width * scale), height_px = std::ceil(d.height * scale);
+  constexpr double kLargest = 32767;  // cairo's limit for an image
+  if (width_px > kLargest || height_px > kLargest)
+    throw std::runtime_error("the chart is too large for a PNG (" + std::to_string(int(width_px)) +
+                             " x " + std::to_string(int(height_px)) +
+                             " pixels, at most 32767 each): draw fewer populations, or write SVG");
+  const int width = int(width_px), height = int(height_px);
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
   std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
