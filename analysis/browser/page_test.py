@@ -158,7 +158,8 @@ def check_chart(browser, url, rows, identifier_names, out):
     expected = {"root": "svg", "parseErrors": 0, "points": points, "series": len(estimated), "visible": points}
     if seen != expected:
         failures.append("chart: %s, expected %s" % (seen, expected))
-    browser.screenshot(os.path.join(out, "chart.png"), 1200)
+    width = browser.evaluate("Math.ceil(document.documentElement.width.baseVal.value)")
+    browser.screenshot(os.path.join(out, "chart.png"), int(width))
     print("chart: %d series, %d points" % (seen["series"], seen["points"]))
     return failures
 
