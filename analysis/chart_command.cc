@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 #include "analysis/chart.h"
 #include "analysis/chart_input.h"
 #include "analysis/command.h"
 #include "analysis/html_report.h"
 #include "analysis/output.h"
+#include "analysis/pipeline.h"
 #include "analysis/population.h"
 #include "analysis/result.h"
 #include "analysis/text.h"
@@ -221,22 +223,14 @@ int report_command(const std::vector<std::string>& args, Console& console) {
     LoadedTables tables(find_tables(parsed, console));
     const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in);
     Output output(output_target(parsed), console.out);
-    const std::unique_ptr<Writer> writer =
-        parsed.has("html") ? make_html_writer() : make_writer(Format::report);
-    writer->begin(output.buffer(), inputs->identifier_names());
-    Population population;
-    bool first = true;
-    while (inputs->next(population)) {
-      const PopulationResult result = estimate_population(population, tables);
-      if (result.failed) {
-        any_failed = true;
-        tell_failure(console, population, result);
-      }
-      writer->population(output.buffer(), population, result, first);
-      first = false;
-      output.flush_if_large();
-    }
-    writer->end(output.buffer());
+    const bool html = parsed.has("html");
+    // As many workers as zelk estimate takes by default.
+    const int jobs = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    any_failed = run_pipeline(
+                     *inputs, tables,
+                     [html] { return html ? make_html_writer() : make_writer(Format::report); },
+                     output, console.err, jobs)
+                     .any_failed;
     output.commit();
   } catch (const FileError& error) {
     console.err << "zelk: " << error.what() << "\n";
