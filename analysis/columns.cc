@@ -52,86 +52,9 @@ std::string_view age_group_label(int group) {
   return kLabels[group - 1];
 }
 
-namespace {
-
-std::string_view sex_word(int sex) {
-  static constexpr std::string_view kWords[3] = {"male", "female", "both"};
-  return kWords[sex - 1];
-}
-
-std::string_view trimmed_title(const std::string& title) {
-  const auto end = title.find_last_not_of(' ');
-  return end == std::string::npos ? std::string_view() : std::string_view(title).substr(0, end + 1);
-}
-
-std::string_view placement_status(Placement placement) {
-  switch (placement) {
-    case Placement::above_table:
-      return "above_table";
-    case Placement::below_table:
-      return "below_table";
-    default:
-      return "ok";
-  }
-}
-
-}  // namespace
-
 void estimate_cell(ColumnId column, const Population& population, const PopulationResult& result,
                    int family, int group, CellSink& sink) {
-  const RunRecord& data = population.data;
-  const Estimation& e = result.estimation;
-  const AgeGroupEstimate& a = e.estimates.at(family, group);
-  const auto i = static_cast<std::size_t>(group - 1);
-  const bool in_table = a.placement == Placement::in_table;
-  switch (column) {
-    case ColumnId::title:
-      return sink.text(trimmed_title(data.title));
-    case ColumnId::enumeration_date:
-      return sink.number(decimal_date(data.month, data.year));
-    case ColumnId::sex:
-      return sink.text(sex_word(data.sex));
-    case ColumnId::mean_age:
-      return sink.number(e.mean_age);
-    case ColumnId::mean_age_default:
-      return sink.boolean(e.mean_age_default);
-    case ColumnId::data_type:
-      return sink.integer(data.data_type);
-    case ColumnId::family:
-      return sink.text(family_name(family));
-    case ColumnId::equations:
-      return sink.text(family >= kFirstCoaleDemeny ? "trussell" : "palloni-heligman");
-    case ColumnId::age_group:
-      return sink.text(age_group_label(group));
-    case ColumnId::x:
-      return sink.integer(exact_age(group));
-    case ColumnId::P:
-      return sink.number(e.averages.parity[i]);
-    case ColumnId::S:
-      return sink.number(e.averages.surviving[i]);
-    case ColumnId::D:
-      return sink.number(e.estimates.proportion_dead[i]);
-    case ColumnId::k:
-      return sink.number(a.multiplier);
-    case ColumnId::q:
-      return sink.number(a.q);
-    case ColumnId::t:
-      return sink.number(a.time_reference);
-    case ColumnId::reference_date:
-      return sink.number(a.reference_date);
-    case ColumnId::level:
-      return in_table ? sink.number(a.level) : sink.empty();
-    case ColumnId::q1:
-      return in_table ? sink.number(a.q1) : sink.empty();
-    case ColumnId::q4_1:
-      return in_table ? sink.number(a.q4_1) : sink.empty();
-    case ColumnId::q5:
-      return in_table ? sink.number(a.q5) : sink.empty();
-    case ColumnId::status:
-      return sink.text(placement_status(a.placement));
-    case ColumnId::message:
-      return sink.empty();
-  }
+  cell_value(column, population, result, family, group, sink);
 }
 
 void failure_cell(ColumnId column, const PopulationResult& result, CellSink& sink) {

@@ -2,6 +2,8 @@
 // output file moved into place only when complete, the kinds of input.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "analysis/test_support.h"
 
 namespace zelk::analysis {
@@ -171,10 +173,40 @@ TEST_F(Estimate, OutputFileReplacedOnlyWhenComplete) {
   EXPECT_EQ(p.err.rfind("zelk: no/such/folder/out.csv: cannot be written", 0), 0u) << p.err;
 }
 
+// A run ended by a signal (Ctrl+C, a kill) while it writes leaves the target as it was and
+// no staged file beside it.
+TEST_F(Estimate, InterruptedRunLeavesNoStagedFile) {
+  folder.write("out.csv", "old\n");
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  const std::string tables = data_folder().string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.path().c_str()) != 0 || ::dup2(input[0], 0) < 0) ::_exit(127);
+    ::close(input[1]);
+    ::execl(ZELK_PROGRAM, "zelk", "estimate", "--tables", tables.c_str(), "-o", "out.csv", "-",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  const std::string text = kHeader + population("North");
+  ASSERT_EQ(::write(input[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  // The staged file is there once the header has been read.
+  for (int wait = 0; wait < 500 && files().size() < 2; ++wait) ::usleep(10000);
+  ASSERT_EQ(files().size(), 2u);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(input[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(files(), std::vector<std::string>{"out.csv"});
+  EXPECT_EQ(folder.read("out.csv"), "old\n");
+}
+
 TEST_F(Estimate, InputKinds) {
   const std::string data_set = TempFolder::read_file(data_folder() / "CHILD1.DAT");
   // A data set on standard input, a CSV under a name without .csv, a data set named .txt.
-  folder.write("regions.txt", kHeader + population("North"));
+  folder.write("regions.txt", "\xEF\xBB\xBF" + kHeader + population("North"));
   folder.write("sample.txt", data_set);
   const Process from_stdin = zelk({"estimate", "-f", "report", "-"}, data_set);
   EXPECT_EQ(from_stdin.status, 0) << from_stdin.err;

@@ -25,6 +25,7 @@ bool ends_with_csv(std::string_view name) {
 
 // Whether a first line names an age_group column.
 bool names_age_group(std::string_view first_line) {
+  if (first_line.substr(0, 3) == "\xEF\xBB\xBF") first_line.remove_prefix(3);
   std::vector<std::string> fields;
   std::string field;
   bool quoted = false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,37 @@ namespace zelk::analysis {
 namespace {
 
 constexpr std::size_t kWriteAt = std::size_t{1} << 17;
+
+// The staged file of the run, removed when a signal ends the program (Ctrl+C, a closed
+// terminal, a kill), so that an interrupted run leaves nothing beside the target.
+char staged_path[4096];
+volatile sig_atomic_t staged_set = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+extern "C" void remove_staged(int signal) {
+  if (staged_set) ::unlink(staged_path);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void watch(const std::string& path) {
+  if (path.size() >= sizeof staged_path) return;
+  std::memcpy(staged_path, path.c_str(), path.size() + 1);
+  staged_set = 1;
+  for (int s : kEndingSignals) {
+    struct sigaction action {};
+    action.sa_handler = remove_staged;
+    sigemptyset(&action.sa_mask);
+    struct sigaction old {};
+    // A signal that the caller ignores stays ignored.
+    if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
+}
+
+void unwatch() {
+  staged_set = 0;
+}
 
 }  // namespace
 
@@ -44,6 +76,7 @@ Output::Output(const std::optional<std::string>& target, int fd) {
     throw FileError(target_ + ": cannot be written: " + std::strerror(error));
   }
   own_fd_ = true;
+  watch(staged_);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   (void)::fchmod(fd_, 0666 & ~mask);
@@ -51,7 +84,10 @@ Output::Output(const std::optional<std::string>& target, int fd) {
 
 Output::~Output() {
   if (own_fd_ && fd_ >= 0) ::close(fd_);
-  if (!staged_.empty()) ::unlink(staged_.c_str());
+  if (!staged_.empty()) {
+    ::unlink(staged_.c_str());
+    unwatch();
+  }
 }
 
 void Output::write_all(std::string_view bytes) {
@@ -96,6 +132,7 @@ void Output::commit() {
   if (::rename(staged_.c_str(), target_.c_str()) != 0)
     throw FileError(target_ + ": cannot be replaced: " + std::strerror(errno));
   staged_.clear();
+  unwatch();
 }
 
 }  // namespace zelk::analysis

@@ -44,7 +44,7 @@ void append_csv_field(std::string& out, std::string_view text) {
   out += '"';
 }
 
-class CsvCells : public CellSink {
+class CsvCells final : public CellSink {
  public:
   explicit CsvCells(std::string& out) : out_(out) {}
   void empty() override {}
@@ -100,31 +100,34 @@ class CsvWriter : public Writer {
       shared += ',';
     }
     const std::size_t first_estimate_column = c;
-    // So are the age group's own columns for each of its families.
+    // So are the age group's own columns for each of its families: each run of them is
+    // formatted once per age group, joined.
     for (int group = 1; group <= kAgeGroups; ++group) {
-      std::string& cached = by_group_[static_cast<std::size_t>(group - 1)];
-      cached.clear();
-      CsvCells group_cells(cached);
+      std::vector<std::string>& runs = by_group_[static_cast<std::size_t>(group - 1)];
+      runs.clear();
       for (c = first_estimate_column; c < kColumns.size(); ++c) {
         if (kColumns[c].scope != Scope::age_group) continue;
-        estimate_cell(kColumns[c].id, p, r, kFamilyOrder[0], group, group_cells);
-        cached += '\0';
+        if (c == first_estimate_column || kColumns[c - 1].scope != Scope::age_group)
+          runs.emplace_back();
+        else
+          runs.back() += ',';
+        CsvCells run_cells(runs.back());
+        cell_value(kColumns[c].id, p, r, kFamilyOrder[0], group, run_cells);
       }
     }
     for (int family : kFamilyOrder) {
       for (int group = 1; group <= kAgeGroups; ++group) {
         out += prefix;
         out += shared;
-        const std::string& cached = by_group_[static_cast<std::size_t>(group - 1)];
-        std::size_t next_cached = 0;
+        const std::vector<std::string>& runs = by_group_[static_cast<std::size_t>(group - 1)];
+        std::size_t run = 0;
         for (c = first_estimate_column; c < kColumns.size(); ++c) {
           if (c > first_estimate_column) out += ',';
           if (kColumns[c].scope == Scope::age_group) {
-            const std::size_t end = cached.find('\0', next_cached);
-            out.append(cached, next_cached, end - next_cached);
-            next_cached = end + 1;
+            out += runs[run++];
+            while (c + 1 < kColumns.size() && kColumns[c + 1].scope == Scope::age_group) ++c;
           } else {
-            estimate_cell(kColumns[c].id, p, r, family, group, cells);
+            cell_value(kColumns[c].id, p, r, family, group, cells);
           }
         }
         out += '\n';
@@ -137,7 +140,7 @@ class CsvWriter : public Writer {
  private:
   std::string prefix_;
   std::string shared_;
-  std::array<std::string, kAgeGroups> by_group_;
+  std::array<std::vector<std::string>, kAgeGroups> by_group_;
 };
 
 // ---- JSON ----

@@ -1,5 +1,6 @@
 // zelk estimate against whole runs, side by side in one run on the same machine state:
-//  - time: 10,000 populations of one CSV estimated to a CSV file by one `zelk estimate`,
+//  - time: 10,000 populations of one CSV estimated to a CSV file by one `zelk estimate`
+//    (and, to show where the time goes, the same with the CSV sent to /dev/null),
 //    against 100 whole runs of zelk with no arguments on one data set (each a process that
 //    reads INPUT.RES and nine tables and writes OUTPUT.RES). Goal: the 10,000 cost no more
 //    than the 100.
@@ -125,19 +126,29 @@ int main(int argc, char** argv) {
   write_populations(folder / "p1000.csv", 1000);
   write_populations(folder / "p100000.csv", 100000);
 
-  auto estimate = [&](const char* input) {
+  auto estimate = [&](const char* input, fs::path output = {}) {
+    if (output.empty()) {
+      // A new file each time, as the whole runs' reports are: freeing the blocks of an old
+      // CSV of this size would be timed too.
+      output = folder / "out.csv";
+      fs::remove(output);
+    }
     std::vector<std::string> args = {"estimate", "--tables", (folder / "run").string(), "-o",
-                                     (folder / "out.csv").string()};
+                                     output.string()};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back((folder / input).string());
     return run(args, folder);
   };
 
-  std::vector<double> batch_wall, batch_cpu, whole_wall, whole_cpu;
+  std::vector<double> batch_wall, batch_cpu, whole_wall, whole_cpu, null_wall, null_cpu;
   run({}, folder / "run");  // warm-up
   estimate("p1000.csv");
   for (int round = 0; round < rounds; ++round) {
     const Run batch = estimate("p10000.csv");
+    // The same with the CSV thrown away: the estimation and formatting alone.
+    const Run unwritten = estimate("p10000.csv", "/dev/null");
+    null_wall.push_back(unwritten.wall_ms);
+    null_cpu.push_back(unwritten.cpu_ms);
     double wall = 0, cpu = 0;
     for (int i = 0; i < 100; ++i) {
       const Run whole = run({}, folder / "run");
@@ -173,6 +184,8 @@ int main(int argc, char** argv) {
   std::printf(
       "10,000 populations, zelk estimate    %8.1f ms wall  %8.1f ms cpu  (%ju bytes of CSV)\n", bw,
       median(batch_cpu), static_cast<std::uintmax_t>(out_size));
+  std::printf("the same, CSV to /dev/null           %8.1f ms wall  %8.1f ms cpu\n",
+              median(null_wall), median(null_cpu));
   std::printf("100 whole runs of zelk               %8.1f ms wall  %8.1f ms cpu\n", ww,
               median(whole_cpu));
   std::printf("ratio, wall                          %8.2f   (goal: at most 1)\n", bw / ww);
