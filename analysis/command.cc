@@ -75,6 +75,7 @@ ParsedArgs parse_args(std::span<const std::string> args, std::span<const OptionS
       value = args[++i];
     }
     parsed.values[std::string(spec->long_name)] = *value;
+    parsed.all_values[std::string(spec->long_name)].push_back(*value);
   }
   return parsed;
 }

@@ -56,6 +56,8 @@ struct OptionSpec {
 
 struct ParsedArgs {
   std::map<std::string, std::string, std::less<>> values;  // by long name; flags get ""
+  // Every value of an option given more than once, in order (for repeatable options).
+  std::map<std::string, std::vector<std::string>, std::less<>> all_values;
   std::vector<std::string> operands;
   bool has(std::string_view name) const { return values.count(name) > 0; }
 };
