@@ -1,7 +1,10 @@
 #include "platform/console_curses.h"
 
 #include <curses.h>
+#include <poll.h>
+#include <signal.h>
 #include <term.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -61,7 +64,7 @@ void install_restorers() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND | SA_NODEFER;
   for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT}) sigaction(sig, &sa, nullptr);
-  // Not restarted: a noted signal makes the waiting terminal read return, so the wait sees it.
+  // Not restarted: a noted signal ends the wait for input, so the wait sees it.
   sa.sa_handler = note_or_end;
   sa.sa_flags = SA_NODEFER;
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
@@ -121,9 +124,22 @@ class CursesConsole final : public Console {
     for (int failed_reads = 0;;) {
       if (auto k = noted_signal()) return *k;
       present();
-      if (auto k = next_key()) return *k;
-      // A blocking read fails when a noted signal interrupts it, and for good when the
-      // terminal has gone (its input closed): end then rather than spin.
+      // Keys curses already holds come first: the terminal shows no input for them.
+      nodelay(stdscr, TRUE);
+      const std::optional<Key> k = next_key();
+      nodelay(stdscr, FALSE);
+      if (k) return *k;
+      if (!input_failed_) {  // a resize, or a key that is not taken
+        failed_reads = 0;
+        continue;
+      }
+      if (!wait_for_input()) continue;  // a noted signal, or a resize
+      // Input that is ready yet gives no key, again and again, is a terminal that has gone
+      // (its input closed): end then rather than spin.
+      nodelay(stdscr, TRUE);
+      const std::optional<Key> ready = next_key();
+      nodelay(stdscr, FALSE);
+      if (ready) return *ready;
       failed_reads = input_failed_ ? failed_reads + 1 : 0;
       if (failed_reads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (failed_reads > 500) throw EndRequested(SIGHUP);
@@ -237,6 +253,25 @@ class CursesConsole final : public Console {
         ctrl_end_.insert(kCtrlEndCode);
       }
     }
+  }
+
+  // Waits until the terminal has input (true) or a signal comes (false). Ctrl+C, SIGTERM and
+  // SIGHUP get through only inside the wait, so one that comes while the screen is being
+  // drawn is seen at once instead of when the next key is typed.
+  static bool wait_for_input() {
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
+    bool ready = false;
+    if (!g_interrupted && g_end_signal == 0) {
+      sigset_t during = before;
+      for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&during, sig);
+      pollfd in{fileno(stdin), POLLIN, 0};
+      ready = ppoll(&in, 1, nullptr, &during) > 0;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return ready;
   }
 
   // Ctrl+C as a key, or the end of the program asked for by a signal noted while work is kept.
