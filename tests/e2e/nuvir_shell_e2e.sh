@@ -22,29 +22,29 @@ expect_row 6 "                                  Version 1.0"
 expect_row 24 "                           Press any key to continue"
 keys Space
 wait_for "MAIN MENU"
+wait_row 25 "        Drive specifications        NUVIR : C    INPUT : C    OUTPUT : C"
 expect_row 6 "                                    MAIN MENU"
 expect_row 9 "                       (1) Enter or modify input data"
 expect_row 14 "                       (X) Exit NUVIR"
 expect_row 18 "                     Please select option and press ENTER:"
 expect_row 21 ""
-expect_row 25 "        Drive specifications        NUVIR : C    INPUT : C    OUTPUT : C"
 
 # A refused answer redraws the menu.
-keys 4 Enter
-sleep 0.3
-wait_for "MAIN MENU"
-expect_row 18 "                     Please select option and press ENTER:"
+keys 4
+wait_row 18 "                     Please select option and press ENTER: 4"
+keys Enter
+wait_row 18 "                     Please select option and press ENTER:"
+expect_row 6 "                                    MAIN MENU"
 
 # Help: the first page, the next one, F2 back to the main menu.
 keys h Enter
 wait_for "HOW TO USE NUVIR"
+wait_row 25 "F2 - Main Menu            Press any key to continue"
 expect_row 1 "                               HOW TO USE NUVIR"
-expect_row 25 "F2 - Main Menu            Press any key to continue"
 first_page="$(row 3)"
 keys Space
-sleep 0.3
-wait_for "HOW TO USE NUVIR"
-[ "$(row 3)" != "$first_page" ] || fail "the second help page did not show"
+wait_row_change 3 "$first_page"
+expect_row 1 "                               HOW TO USE NUVIR"
 keys F2
 wait_for "MAIN MENU"
 
@@ -59,7 +59,7 @@ keys Enter
 wait_for "On what disk drive would you like your output?"
 keys d Enter
 wait_for "Are these the correct disk drives (yes or no)?"
-expect_row 12 "                                  OUTPUT : D"
+wait_row 12 "                                  OUTPUT : D"
 keys y Enter
 wait_row 25 "        Drive specifications        NUVIR : C    INPUT : C    OUTPUT : D"
 [ "$(od -An -c "$drive_c/parm.res" | tr -s ' ')" = " C C D \r \n" ] || fail "parm.res is not CCD"
@@ -77,7 +77,7 @@ wait_row 12 "Make sure disk is inserted properly & drive door is closed."
 keys F4 Enter
 wait_for "These are the files on drive D"
 wait_row 11 "Make sure disk is inserted properly & drive door is closed."
-expect_row 25 "                      ***  Press any key to continue  ***"
+wait_row 25 "                      ***  Press any key to continue  ***"
 keys Space
 wait_for "What is the name of the data set you wish to print?"
 
@@ -111,7 +111,7 @@ keys x Enter
 wait_for "exit status 0"
 
 # A missing general help file: the stop notice stays on the restored terminal.
-tmux -L "$socket" kill-server
+new_terminal
 rm "$work/machine/C/mini-hlp.res"
 start_nuvir "$work/machine" "$nuvir"
 wait_for "Press any key to continue"

@@ -53,7 +53,9 @@ for n in 1 3 20 21 22 23; do
   wait_row "$n" "$(columns "$report" "$n" 54 133)"
 done
 keys Right  # already at the right edge: a beep, nothing moves
-sleep 0.3
+keys Down   # a page down shows the same columns further on
+wait_row 2 "$(columns "$report" 25 54 133)"
+keys Up
 wait_row 2 "$(columns "$report" 2 54 133)"
 
 # F3 leads back to the output-destination menu; save the report on disk.

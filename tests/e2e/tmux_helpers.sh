@@ -22,6 +22,14 @@ fail() {
   exit 1
 }
 
+# Ends the terminal and takes a new one on a socket of its own: a server started on the old
+# socket straight after kill-server can meet the old one still going away.
+new_terminal() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  socket="$e2e_label-$$-$RANDOM-$((++e2e_terminals))"
+}
+e2e_terminals=0
+
 # Starts a program in the machine folder; when it ends, the terminal shows its exit status
 # (the shell around it outlives a Ctrl+C).
 #   start_nuvir <machine-folder> <program>
@@ -51,7 +59,18 @@ wait_row() {
   fail "row $n: expected '$expected', got '$(row "$n")'"
 }
 
-# A row as it is now.
+# Waits until a row no longer reads as it did (a key has had its effect).
+wait_row_change() {
+  local n="$1" before="$2"
+  for _ in $(seq 1 300); do
+    [ "$(row "$n")" != "$before" ] && return 0
+    sleep 0.1
+  done
+  fail "row $n still reads '$before'"
+}
+
+# A row as it is now. The screen reaches tmux in pieces: check only rows that are drawn
+# before one already waited for (the rows above it on the same screen), else use wait_row.
 expect_row() {
   local n="$1" expected="$2" actual
   actual="$(row "$n")"

@@ -26,17 +26,15 @@ nuvir_pid() {
   shell_pid="$(tmux -L "$socket" display-message -p -t nuvir '#{pane_pid}')"
   ps -o pid= --ppid "$shell_pid" | tr -d ' '
 }
+# Ended, or ended and not yet reaped (its parent, the shell, went with the terminal).
 wait_gone() {
+  local state
   for _ in $(seq 1 300); do
-    kill -0 "$1" 2>/dev/null || return 0
+    state="$(ps -o stat= -p "$1" 2>/dev/null || true)"
+    case "$state" in "" | Z*) return 0 ;; esac
     sleep 0.1
   done
   fail "NUVIR ($1) did not end"
-}
-# Ends the terminal and takes a new one: a new server need not wait for the old one to go.
-new_terminal() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  socket="$e2e_label-$$-$RANDOM"
 }
 wait_file() {
   for _ in $(seq 1 300); do
@@ -91,10 +89,10 @@ start_nuvir "$machine" "$nuvir"
 to_main_menu
 edit
 wait_for "Unsaved work from an earlier session was recovered for the data set"
+wait_row 12 "         Enter your choice and press ENTER:"
 expect_row 7 "         KENYA79.DAT."
 expect_row 9 "         To load the recovered work, type LOAD."
 expect_row 10 "         To drop it, type DROP."
-expect_row 12 "         Enter your choice and press ENTER:"
 keys LOAD Enter
 wait_for "NUVIR WORKSHEET  -  TITLE AND HEADER"
 wait_row 6 "$title_row"
