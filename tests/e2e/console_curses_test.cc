@@ -1,7 +1,9 @@
 // The terminal console, driven through tmux: what it draws, the key codes it delivers, the
 // message on a terminal that is too small, and the terminal restored on every way out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -75,6 +77,19 @@ class Terminal {
   bool wait_for_row(int r, const std::string& text) {
     return wait_for([&] { return row(r) == text; });
   }
+  // Waits until the program has read every key sent so far (the terminal holds no input).
+  bool wait_keys_read() {
+    std::string tty = tmux("display-message -p -t probe '#{pane_tty}'");
+    tty.erase(tty.find_last_not_of('\n') + 1);
+    const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool read = wait_for([&] {
+      int pending = -1;
+      return ::ioctl(fd, FIONREAD, &pending) == 0 && pending == 0;
+    });
+    ::close(fd);
+    return read;
+  }
 
  private:
   test_support::TempFolder scratch_{"nuvir-tmux"};
@@ -85,11 +100,14 @@ class Terminal {
 TEST(CursesConsole, DrawsTheScreenAndDeliversPcKeyCodes) {
   Terminal t(80, 25, NUVIR_CURSES_PROBE);
   ASSERT_TRUE(t.wait_for_row(4, "ready")) << t.row(4);
+  // The screen reaches tmux in pieces: the footer and the cursor come last.
+  EXPECT_TRUE(t.wait_for_row(25, "row 25 footer")) << t.row(25);
+  EXPECT_TRUE(t.wait_for([&] {
+    return t.tmux("display-message -p -t probe '#{cursor_y},#{cursor_x}'") == "3,5\n";
+  })) << t.tmux("display-message -p -t probe '#{cursor_y},#{cursor_x}'");
   EXPECT_EQ(t.row(1), "NUVIR terminal probe");
   EXPECT_EQ(t.row(2), "    bright");
   EXPECT_EQ(t.row(3), "    inverse");
-  EXPECT_EQ(t.row(25), "row 25 footer");
-  EXPECT_EQ(t.tmux("display-message -p -t probe '#{cursor_y},#{cursor_x}'"), "3,5\n");
   // Light grey on black, bright white on black, black on light grey.
   const auto coloured = t.rows(true);
   ASSERT_GE(coloured.size(), 3u);
@@ -121,7 +139,8 @@ TEST(CursesConsole, ASmallTerminalIsAskedToGrowAndTheScreenReturnsWhenItDoes) {
   ASSERT_TRUE(t.wait_for_row(1, "Please enlarge the terminal")) << t.row(1);
   EXPECT_EQ(t.row(2), "to at least 80 x 25.");
   EXPECT_EQ(t.row(3), "It is now 60 x 20.");
-  t.keys("a");  // not seen, so not taken
+  t.keys("a");                      // not seen, so not taken
+  ASSERT_TRUE(t.wait_keys_read());  // read while the terminal is still too small
   t.tmux("resize-window -t probe -x 80 -y 25");
   ASSERT_TRUE(t.wait_for_row(4, "ready")) << t.row(1);
   EXPECT_EQ(t.row(1), "NUVIR terminal probe");
@@ -208,6 +227,33 @@ TEST(CursesConsole, KeepingWorkTurnsCtrlCIntoAKeyAndSignalsIntoAnEndOfTheWait) {
     std::string status;
     std::getline(in, status);
     EXPECT_EQ(status, "status=" + std::to_string(100 + (outside == "TERM" ? 15 : 1))) << outside;
+    fs::remove(out);
+  }
+}
+
+// A Ctrl+C or SIGTERM that comes while the screen is still being drawn (the write that shows
+// the first key is followed by a pause here) is acted on then, not when the next key comes.
+TEST(CursesConsole, ASignalWhileTheScreenIsDrawnIsNotLeftForTheNextKey) {
+  for (const std::string outside : {"C-c", "TERM"}) {
+    const fs::path out = fs::temp_directory_path() / ("nuvir-drawn-" + std::to_string(::getpid()));
+    fs::remove(out);
+    const std::string script =
+        "trap '' INT; PAUSE_AFTER=#1 LD_PRELOAD=" + quoted(NUVIR_PAUSED_WRITES) + " " +
+        quoted(NUVIR_CURSES_PROBE) + " keep; echo status=$? > " + quoted(out.string());
+    Terminal t(80, 25, "sh -c " + quoted(script));
+    ASSERT_TRUE(t.wait_for([&] { return t.row(6).rfind("pid ", 0) == 0; })) << outside;
+    t.keys("a");
+    ASSERT_TRUE(t.wait_for_row(5, "key 97 0 #1")) << t.row(5);
+    if (outside == "C-c") {
+      t.keys("C-c");
+      EXPECT_TRUE(t.wait_for_row(5, "key 3 0 #2")) << t.row(5);
+    }
+    run("kill -TERM " + t.row(6).substr(4));
+    ASSERT_TRUE(t.wait_for([&] { return fs::exists(out) && fs::file_size(out) > 0; })) << outside;
+    std::ifstream in(out);
+    std::string status;
+    std::getline(in, status);
+    EXPECT_EQ(status, "status=115") << outside;
     fs::remove(out);
   }
 }
