@@ -1,11 +1,12 @@
-// NUVIR, the full-screen front end. It takes no arguments and reads no environment: the
-// current directory is the machine folder, whose folders A to D are the drives.
+// NUVIR, the full-screen front end. Its machine folder, whose folders A to D are the drives,
+// is chosen before the terminal is taken over (launch.h).
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "frontend/launch.h"
 #include "frontend/shell/output_screens.h"
 #include "frontend/shell/screens.h"
 #include "frontend/shell/shell.h"
@@ -31,9 +32,11 @@ std::string trimmed(std::string row) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  launch::Machine chosen;
+  if (const auto end = launch::prepare({argv + 1, argv + argc}, chosen)) return *end;
   try {
-    const std::filesystem::path machine = std::filesystem::current_path();
+    const std::filesystem::path& machine = chosen.folder;
     platform::Drives drives(platform::read_drive_map(machine));
     platform::FilePrinter printer(machine / "PRN");
     platform::SystemClock clock;
@@ -44,6 +47,7 @@ int main() {
       platform::CommandInterpreter commands(drives, *console);
       shell::Shell sh(*console, drives, commands, printer, clock);
       register_screens(sh);
+      sh.state.welcome_notice = chosen.notice;
       status = shell::run(sh);
       // What ended the program (the stop notice) must outlive the terminal screen, which is
       // restored below.
