@@ -96,6 +96,7 @@ bool is_executable(const fs::path& file) {
 }  // namespace
 
 std::optional<InstalledFiles> installation_of(const fs::path& program) {
+  if (!program.is_absolute()) return std::nullopt;  // a program not found can have none
   const fs::path bin = program.parent_path();
   InstalledFiles files{(bin / ".." / "share" / "nuvir").lexically_normal(), bin / "zelk", program};
   std::error_code ec;

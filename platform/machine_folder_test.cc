@@ -62,6 +62,7 @@ TEST_F(MachineSetUp, TheInstallationIsFoundBesideTheProgram) {
   EXPECT_EQ(from_.engine, root_ / "usr/bin/zelk");
   EXPECT_EQ(from_.program, root_ / "usr/bin/NUVIR");
   EXPECT_FALSE(installation_of(root_ / "home/NUVIR"));  // no ../share/nuvir there
+  EXPECT_FALSE(installation_of(""));
 }
 
 TEST_F(MachineSetUp, ANewFolderGetsDrivesProgramFilesParmAndSamples) {
