@@ -58,10 +58,18 @@ platform::InstalledFiles installation_or_refuse(const Surroundings& where,
 }
 
 Machine made_or_refreshed(const fs::path& folder, const Surroundings& where) {
-  const platform::SetUpOutcome done =
-      platform::set_up_machine_folder(folder, installation_or_refuse(where, folder));
-  Machine m{folder, done.made ? drives_notice(folder, where.home) : std::string(), done.warnings};
-  return m;
+  const platform::InstalledFiles from = installation_or_refuse(where, folder);
+  const bool existing = platform::is_machine_folder(folder);
+  try {
+    const platform::SetUpOutcome done = platform::set_up_machine_folder(folder, from);
+    return Machine{folder, done.made ? drives_notice(folder, where.home) : std::string(),
+                   done.warnings};
+  } catch (const fs::filesystem_error& e) {
+    // A machine folder that is there stays usable when drive C cannot be written (a
+    // write-protected diskette, say): the program files it has are used as they are.
+    if (!existing) throw;
+    return Machine{folder, {}, {"the program files were not refreshed: " + std::string(e.what())}};
+  }
 }
 
 }  // namespace

@@ -140,6 +140,21 @@ TEST_F(ChoosingTheMachineFolder, ElseTheUsersOwnIsMadeAtTheFirstStartAndSaidOnce
   EXPECT_TRUE(fs::exists(root_ / "xdg/nuvir/C/parm.res"));
 }
 
+TEST_F(ChoosingTheMachineFolder, AProgramFileThatCannotBeRefreshedDoesNotStopTheStart) {
+  const fs::path mine = root_ / "home/me/.local/share/nuvir";
+  choose();
+  // Something in the way of the staged copy, which even root cannot write over.
+  fs::create_directory(mine / "C/.nuvir-staged-install-e1-zelk.res");
+  const Machine later = choose();
+  EXPECT_EQ(later.folder, mine);
+  ASSERT_EQ(later.warnings.size(), 1u);
+  EXPECT_EQ(later.warnings[0].rfind("the program files were not refreshed: ", 0), 0u);
+
+  // A new folder that cannot be made is not started in.
+  std::ofstream(root_ / "work/notes") << "mine\n";
+  EXPECT_THROW(choose({"--machine", "notes/census"}), fs::filesystem_error);
+}
+
 TEST_F(ChoosingTheMachineFolder, MachineChoosesAFolderFromTheCurrentOne) {
   const Machine m = choose({"--machine", "census"});
   EXPECT_EQ(m.folder, root_ / "work/census");
