@@ -29,8 +29,10 @@ p="$dest$prefix"
 } | sort > "$work/expected"
 (cd "$dest" && find . ! -type d | sed 's|^\./||') | sort > "$work/installed.all"
 sed "s|^${prefix#/}/||" "$work/installed.all" > "$work/installed"
-grep -qv "^${prefix#/}/" "$work/installed.all" && fail "installed outside the prefix: $(grep -v "^${prefix#/}/" "$work/installed.all")"
-diff "$work/expected" "$work/installed" >&2 || fail "the installed files differ (< expected, > installed)"
+outside="$(grep -v "^${prefix#/}/" "$work/installed.all" || true)"
+[ -z "$outside" ] || fail "installed outside the prefix: $outside"
+diff "$work/expected" "$work/installed" >&2 ||
+  fail "the installed files differ (< expected, > installed)"
 [ "$(readlink "$p/bin/nuvir")" = NUVIR ] || fail "bin/nuvir is not a link to NUVIR"
 [ "$(readlink "$p/share/man/man1/nuvir.1")" = NUVIR.1 ] || fail "nuvir.1 is not a link to NUVIR.1"
 cmp -s "$source_dir/data/README" "$p/share/doc/nuvir/README.data" || fail "README.data"
@@ -53,9 +55,10 @@ for option in --help --version; do
     fail "NUVIR $option: exit status $?"
   [ -s "$work/err" ] && fail "NUVIR $option wrote to standard error: $(cat "$work/err")"
 done
-env -u TERM "$p/bin/NUVIR" --help < /dev/null | head -n 1 | grep -qx 'Usage: NUVIR \[--machine DIR\]' ||
-  fail "NUVIR --help: $(env -u TERM "$p/bin/NUVIR" --help | head -n 1)"
-[ "$(env -u TERM "$p/bin/NUVIR" --version < /dev/null)" = "NUVIR $(sed -n 's/^project(nuvir VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")" ] ||
+first="$(env -u TERM "$p/bin/NUVIR" --help < /dev/null | head -n 1)"
+[ "$first" = "Usage: NUVIR [--machine DIR]" ] || fail "NUVIR --help: $first"
+version="$(sed -n 's/^project(nuvir VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")"
+[ "$(env -u TERM "$p/bin/NUVIR" --version < /dev/null)" = "NUVIR $version" ] ||
   fail "NUVIR --version: $(env -u TERM "$p/bin/NUVIR" --version)"
 set +e
 env -u TERM "$p/bin/NUVIR" --no-such-option < /dev/null > "$work/out" 2> "$work/err"
