@@ -33,6 +33,25 @@ TEST(Estimate, WorkedExample) {
   EXPECT_NEAR(e.at(kLatinAm, 1).time_reference, 1.08177, 5e-6);
 }
 
+// The Panama 1976 survey, both sexes, by the WEST equations. t(1) = 1.048001 is the published
+// figure (a t: b(1) of 5.5528 would give 1.046357); the others are recomputed independently.
+TEST(Estimate, PanamaWest) {
+  const Row women = {2695, 2095, 1828, 1605, 1362, 1128, 930};
+  const Row born = {557, 2633, 4757, 6085, 6722, 6367, 5276};
+  const Row dead = {40, 130, 312, 435, 636, 686, 689};
+  Estimates e;
+  estimate(convert(2, born, dead, women), 27.0, e);
+  const double k[] = {1.066429, 1.040454, 0.993778, 1.004178, 1.022137, 1.009980, 1.002167};
+  const double q[] = {0.076584, 0.051371, 0.065179, 0.071786, 0.096709, 0.108818, 0.130874};
+  const double t[] = {1.048001, 2.364852, 4.314966, 6.636520, 9.194406, 11.924191, 14.855814};
+  constexpr int kWest = 9;
+  for (int g = 1; g <= kAgeGroups; ++g) {
+    EXPECT_NEAR(e.at(kWest, g).multiplier, k[g - 1], 5e-7) << g;
+    EXPECT_NEAR(e.at(kWest, g).q, q[g - 1], 5e-7) << g;
+    EXPECT_NEAR(e.at(kWest, g).time_reference, t[g - 1], 5e-7) << g;
+  }
+}
+
 TEST(Estimate, CoefficientsAreSinglePrecisionValuesWidened) {
   Estimates e;
   estimate(worked_example(), 27.0, e);

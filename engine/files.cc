@@ -51,6 +51,7 @@ bool InputFile::open(const std::filesystem::path& folder, std::string_view name)
   const auto path = find_file(folder, name);
   if (!path) return false;
   fd_ = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) error_ = errno;
   return true;
 }
 

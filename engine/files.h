@@ -5,19 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "engine/records.h"
 
 namespace zelk {
-
-// Ends the run at once: its message goes to the console, the exit status is non-zero.
-class FatalFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The entry of `folder` whose name equals `name` ignoring the case of a to z; the exact
 // spelling wins when several match. Nothing when there is none.
@@ -26,7 +19,7 @@ std::optional<std::filesystem::path> find_file(const std::filesystem::path& fold
 
 // A file open for reading, closed when it goes. open() finds `name` in `folder` as find_file
 // does and gives false when there is no such file; is_open() then tells whether a file that
-// exists could be opened.
+// exists could be opened, and error() why not.
 class InputFile {
  public:
   InputFile() = default;
@@ -37,9 +30,11 @@ class InputFile {
   bool open(const std::filesystem::path& folder, std::string_view name);
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  int error() const { return error_; }
 
  private:
   int fd_ = -1;
+  int error_ = 0;
 };
 
 // The file OUTPUT.RES, opened without change (created empty when missing); every line is

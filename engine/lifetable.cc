@@ -1,5 +1,6 @@
 #include "engine/lifetable.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,10 @@ void load_life_table(const std::filesystem::path& folder, int sex, int family, L
   InputFile file;
   if (!file.open(folder, name))
     throw FatalFileError("model life table file " + name + " is missing");
-  if (!file.is_open()) throw FatalFileError("model life table file " + name + " cannot be opened");
-  records::RecordReader reader(file.fd());
+  if (!file.is_open())
+    throw FatalFileError("model life table file " + name +
+                         " cannot be opened: " + std::strerror(file.error()));
+  records::RecordReader reader(file.fd(), "model life table file " + name);
   const Layout& layout = family <= 5 ? kTessaravendillRow : kCoaleDemenyRow;
   table.rows = table_rows(family);
   std::vector<records::InputValue> values;

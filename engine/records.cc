@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace zelk::records {
 
@@ -95,8 +96,8 @@ bool real_by_strtod(std::string_view field, bool negative, long scale, double& v
 RecordReader::RecordReader(std::string_view bytes)
     : data_(bytes.data()), filled_(bytes.size()), at_end_(true) {}
 
-RecordReader::RecordReader(int fd, std::size_t chunk)
-    : fd_(fd), chunk_(std::max<std::size_t>(chunk, 1)), at_end_(fd < 0) {}
+RecordReader::RecordReader(int fd, std::string name, std::size_t chunk)
+    : fd_(fd), name_(std::move(name)), chunk_(std::max<std::size_t>(chunk, 1)), at_end_(fd < 0) {}
 
 bool RecordReader::refill() {
   if (at_end_) return false;
@@ -105,7 +106,11 @@ bool RecordReader::refill() {
   do {
     n = ::read(fd_, buffer_.get(), chunk_);
   } while (n < 0 && errno == EINTR);
-  if (n <= 0) {
+  if (n < 0) {
+    const int error = errno;
+    throw FatalFileError(name_ + " cannot be read: " + std::strerror(error));
+  }
+  if (n == 0) {
     at_end_ = true;
     return false;
   }

@@ -3,9 +3,20 @@
 // write of the engine is a layout, a list of items much like a FORMAT statement.
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace zelk {
+
+// Ends the run at once: its message goes to the console, the exit status is non-zero.
+class FatalFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace zelk
 
 namespace zelk::records {
 
@@ -64,9 +75,10 @@ class RecordReader {
   // The records of `bytes`, which must outlive the reader.
   explicit RecordReader(std::string_view bytes);
   // The records of the file open on `fd` (not closed by the reader), read `chunk` bytes at a
-  // time, so a small file takes one read. A failing read counts as the end of the file;
-  // fd -1 reads as an empty file.
-  explicit RecordReader(int fd, std::size_t chunk = kChunk);
+  // time, so a small file takes one read; fd -1 reads as an empty file. A read that fails
+  // (a folder, a disk fault) is no end of file: it throws FatalFileError with `name` and the
+  // system's cause.
+  RecordReader(int fd, std::string name, std::size_t chunk = kChunk);
 
   // One layout; its end skips the rest of the record. `values` receives one entry per text,
   // integer or real item read.
@@ -80,6 +92,7 @@ class RecordReader {
   bool refill();
 
   int fd_ = -1;
+  std::string name_;
   std::size_t chunk_ = 0;
   std::unique_ptr<char[]> buffer_;
   const char* data_ = nullptr;

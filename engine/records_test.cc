@@ -33,7 +33,7 @@ std::vector<std::string> all_records_from_file(const std::string& bytes, std::si
   folder.write("F", bytes);
   const int fd = ::open((folder.path() / "F").c_str(), O_RDONLY);
   EXPECT_GE(fd, 0);
-  RecordReader reader(fd, chunk);
+  RecordReader reader(fd, "F", chunk);
   auto records = records_of(reader);
   ::close(fd);
   return records;

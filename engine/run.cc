@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "engine/checks.h"
 #include "engine/convert.h"
 #include "engine/dataset.h"
@@ -29,7 +31,9 @@ void open_input(const std::filesystem::path& folder, InputFile& input) {
     if (fd >= 0) ::close(fd);
     return;
   }
-  if (!input.is_open()) throw FatalFileError(std::string(kInputName) + " cannot be opened");
+  if (!input.is_open())
+    throw FatalFileError(std::string(kInputName) +
+                         " cannot be opened: " + std::strerror(input.error()));
 }
 
 // The estimation: checks of the averages and the mean age, estimates of all nine families,
@@ -119,7 +123,7 @@ int run(const std::filesystem::path& folder, std::ostream& console) {
     InputFile input;
     open_input(folder, input);
     ReportFile output(folder, kOutputName);
-    records::RecordReader reader(input.fd());
+    records::RecordReader reader(input.fd(), kInputName);
     try {
       read_check_estimate(folder, reader, output);
     } catch (const FatalFileError&) {

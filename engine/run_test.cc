@@ -217,6 +217,20 @@ TEST_F(RunTest, FullReports) {
   }
 }
 
+// WEST t(1) is 1.25111 and prints as 1.3; with a t: b(1) of 5.5528 it would be 1.24901 and
+// print as 1.2.
+TEST_F(RunTest, WestTimeReferenceNearARoundingEdge) {
+  copy_tables(2);
+  const Outcome o =
+      run_with(TempFolder::read_file(std::filesystem::path(ZELK_TESTDATA) / "west-t1-edge.dat"));
+  EXPECT_EQ(o.console, kStop);
+  EXPECT_EQ(o.output, golden("west-t1-edge.res", o.output));
+  const std::string first_row = "\r\n   15-19 ";
+  const std::size_t row = o.output.find(first_row, o.output.find("COALE-DEMENY MODELS"));
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_EQ(o.output.substr(row + 2 + 121, 8), "( 1.3)\r\n");  // the end of the line
+}
+
 TEST_F(RunTest, WorkedExample) {
   // P(1) = 0.5, P(2) = 1.8, P(3) = 3.0, S(1) = 0.45, enumerated in January 1980.
   copy_tables(2);

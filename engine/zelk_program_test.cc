@@ -97,6 +97,16 @@ TEST(ZelkProgram, ReportCutShortByAFullDisk) {
   }
 }
 
+TEST(ZelkProgram, InputThatCannotBeReadIsFatal) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() / "INPUT.RES");
+  folder.write("OUTPUT.RES", kNotice);
+  const Process p = run_zelk(folder);
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.out, "zelk: INPUT.RES cannot be read: Is a directory\r\n");
+  EXPECT_EQ(folder.read("OUTPUT.RES"), kNotice);
+}
+
 TEST(ZelkProgram, MissingTableFileIsFatal) {
   TempFolder folder;
   folder.write("INPUT.RES", TempFolder::read_file(std::filesystem::path(ZELK_DATA) / "CHILD1.DAT"));
