@@ -49,6 +49,21 @@ cp "$p/share/nuvir/CHILD1.DAT" "$run/INPUT.RES"
 [ "$(cd "$run" && "$p/bin/zelk")" = $'Stop - Program terminated.\r' ] || fail "zelk's stop line"
 cmp "$source_dir/engine/testdata/child1.res" "$run/OUTPUT.RES" || fail "zelk's report"
 
+# zelk's commands, where this zelk has them: zelk estimate finds the installed tables by
+# itself, from a folder that holds none.
+probe="$work/probe"
+mkdir "$probe"
+if (cd "$probe" && "$p/bin/zelk" --help 2>/dev/null) | grep -q '^  estimate'; then
+  (cd "$probe" && "$p/bin/zelk" estimate --format report "$p/share/nuvir/CHILD1.DAT") \
+    > "$work/estimate.res" || fail "zelk estimate --format report: exit status $?"
+  cmp "$source_dir/engine/testdata/child1.res" "$work/estimate.res" ||
+    fail "zelk estimate --format report differs from the report of the run"
+  (cd "$probe" && "$p/bin/zelk" estimate "$p/share/nuvir/CHILD1.DAT") > "$work/estimate.csv" ||
+    fail "zelk estimate: exit status $?"
+  [ "$(wc -l < "$work/estimate.csv")" -gt 1 ] || fail "zelk estimate wrote no rows"
+  [ -z "$(ls -A "$probe")" ] || fail "zelk estimate wrote in the current folder: $(ls -A "$probe")"
+fi
+
 # Help and version: on standard output, without a terminal (no TERM, no tty), status 0.
 for option in --help --version; do
   env -u TERM "$p/bin/nuvir" "$option" < /dev/null > "$work/out" 2> "$work/err" ||
