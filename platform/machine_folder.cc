@@ -80,7 +80,7 @@ std::vector<fs::path> data_files(const fs::path& data, bool (*wanted)(const std:
 }
 
 bool is_program_file_name(const std::string& name) {
-  return ends_with(name, ".res") || is_table_name(name);
+  return ends_with(name, ".res");
 }
 bool is_sample_name(const std::string& name) {
   return ends_with(name, ".DAT");
@@ -98,10 +98,11 @@ bool is_executable(const fs::path& file) {
 std::optional<InstalledFiles> installation_of(const fs::path& program) {
   if (!program.is_absolute()) return std::nullopt;  // a program not found can have none
   const fs::path bin = program.parent_path();
-  InstalledFiles files{(bin / ".." / "share" / "nuvir").lexically_normal(), bin / "zelk", program};
+  const fs::path data = (bin / ".." / "share" / "nuvir").lexically_normal();
   std::error_code ec;
-  if (!fs::is_directory(files.data, ec)) return std::nullopt;
-  return files;
+  if (!fs::is_directory(data, ec)) return std::nullopt;
+  const fs::path tables = fs::is_directory(data / "tables", ec) ? data / "tables" : data;
+  return InstalledFiles{data, tables, bin / "zelk", program};
 }
 
 bool is_machine_folder(const fs::path& folder) {
@@ -132,6 +133,8 @@ SetUpOutcome set_up_machine_folder(const fs::path& machine, const InstalledFiles
   const fs::path drive_c = machine / "C";
 
   for (const fs::path& file : data_files(from.data, is_program_file_name))
+    refresh(file, drive_c, file.filename().string());
+  for (const fs::path& file : data_files(from.tables, is_table_name))
     refresh(file, drive_c, file.filename().string());
   if (is_executable(from.engine))
     refresh(from.engine, drive_c, "zelk");

@@ -13,13 +13,15 @@ namespace platform {
 
 // What a machine folder is made from.
 struct InstalledFiles {
-  std::filesystem::path data;     // the run-time files: *.res, TAB11..TAB39, *.DAT samples
+  std::filesystem::path data;     // the run-time files: *.res, the *.DAT samples
+  std::filesystem::path tables;   // TAB11..TAB39
   std::filesystem::path engine;   // zelk
   std::filesystem::path program;  // NUVIR, copied to drive C as NUVIR.exe
 };
 
-// The installation a program belongs to: <bin>/../share/nuvir and <bin>/zelk beside
-// <bin>/NUVIR. None when that data folder does not exist.
+// The installation a program belongs to: <bin>/../share/nuvir, its tables in the folder
+// tables there (or, where there is none, beside the other files, as in data/), and
+// <bin>/zelk beside <bin>/NUVIR. None when that data folder does not exist.
 std::optional<InstalledFiles> installation_of(const std::filesystem::path& program);
 
 // A folder that holds a drive folder A to D or a drives.cfg.

@@ -35,11 +35,15 @@ class MachineSetUp : public ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root_ = tmpl;
     const fs::path data = root_ / "usr/share/nuvir";
-    for (const char* name : {"e1-zelk.res", "mini-hlp.res", "TAB11", "TAB39", "CHILD1.DAT"})
+    for (const char* name : {"e1-zelk.res", "mini-hlp.res", "CHILD1.DAT"})
       write(data / name, std::string(name) + " as installed\r\n");
+    for (const char* name : {"TAB11", "TAB39"})
+      write(data / "tables" / name, std::string(name) + " as installed\r\n");
     // Not program files or samples: notes, other tables, other data, hidden files.
-    for (const char* name : {"README", "TAB40", "TAB1", "births.csv", ".old.res", "x.RES"})
+    for (const char* name : {"README", "TAB40", "TAB12", "births.csv", ".old.res", "x.RES"})
       write(data / name, "other\r\n");
+    for (const char* name : {"TAB40", "TAB1", "e9-zelk.res", "CHILD9.DAT"})
+      write(data / "tables" / name, "other\r\n");
     fs::create_directory(data / "sub.res");
     for (const char* name : {"zelk", "NUVIR"}) {
       write(root_ / "usr/bin" / name, std::string(name) + " program\n");
@@ -59,10 +63,14 @@ class MachineSetUp : public ::testing::Test {
 
 TEST_F(MachineSetUp, TheInstallationIsFoundBesideTheProgram) {
   EXPECT_EQ(from_.data, root_ / "usr/share/nuvir");
+  EXPECT_EQ(from_.tables, root_ / "usr/share/nuvir/tables");
   EXPECT_EQ(from_.engine, root_ / "usr/bin/zelk");
   EXPECT_EQ(from_.program, root_ / "usr/bin/NUVIR");
   EXPECT_FALSE(installation_of(root_ / "home/NUVIR"));  // no ../share/nuvir there
   EXPECT_FALSE(installation_of(""));
+  // Laid out as data/ is, with the tables among the other files.
+  fs::remove_all(root_ / "usr/share/nuvir/tables");
+  EXPECT_EQ(installation_of(root_ / "usr/bin/NUVIR")->tables, root_ / "usr/share/nuvir");
 }
 
 TEST_F(MachineSetUp, ANewFolderGetsDrivesProgramFilesParmAndSamples) {

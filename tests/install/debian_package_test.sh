@@ -25,7 +25,9 @@ deb="$work/nuvir_${version}_$(dpkg --print-architecture).deb"
     usr/share/man/man1/nuvir.1.gz usr/share/man/man1/zelk.1.gz usr/share/doc/nuvir/README.md \
     usr/share/doc/nuvir/README.data usr/share/doc/nuvir/copyright \
     usr/share/doc/nuvir/changelog.gz usr/share/lintian/overrides/nuvir
-  (cd "$source_dir/data" && find . -type f ! -path ./README | sed 's|^\./|usr/share/nuvir/|')
+  (cd "$source_dir/data" && find . -type f ! -path ./README ! -name 'TAB[1-3][1-9]' |
+    sed 's|^\./|usr/share/nuvir/|')
+  (cd "$source_dir/data" && find . -type f -name 'TAB[1-3][1-9]' | sed 's|^\./|usr/share/nuvir/tables/|')
 } | sort > "$work/expected"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort > "$work/listed"
 diff "$work/expected" "$work/listed" >&2 || fail "the package's files differ (< expected, > packaged)"
@@ -65,7 +67,7 @@ tree="$work/tree"
 dpkg-deb -x "$deb" "$tree"
 run="$work/run"
 mkdir "$run"
-cp "$tree"/usr/share/nuvir/TAB[1-3][1-9] "$run/"
+cp "$tree"/usr/share/nuvir/tables/TAB[1-3][1-9] "$run/"
 cp "$tree/usr/share/nuvir/CHILD1.DAT" "$run/INPUT.RES"
 [ "$(cd "$run" && "$tree/usr/bin/zelk")" = $'Stop - Program terminated.\r' ] || fail "zelk's stop line"
 cmp "$source_dir/engine/testdata/child1.res" "$run/OUTPUT.RES" || fail "zelk's report"

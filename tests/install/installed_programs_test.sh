@@ -19,13 +19,15 @@ dest="$work/dest"
 DESTDIR="$dest" cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 p="$dest$prefix"
 
-# The file list: the programs, every run-time file of data/ but its notes, the manual pages
-# and the documents; nothing outside the prefix.
+# The file list: the programs, every run-time file of data/ but its notes (the tables in a
+# folder of their own), the manual pages and the documents; nothing outside the prefix.
 {
   printf '%s\n' bin/NUVIR bin/nuvir bin/zelk share/man/man1/NUVIR.1 share/man/man1/nuvir.1 \
     share/man/man1/zelk.1 share/doc/nuvir/README.md share/doc/nuvir/README.data \
     share/doc/nuvir/copyright
-  (cd "$source_dir/data" && find . -type f ! -path ./README | sed 's|^\./|share/nuvir/|')
+  (cd "$source_dir/data" && find . -type f ! -path ./README ! -name 'TAB[1-3][1-9]' |
+    sed 's|^\./|share/nuvir/|')
+  (cd "$source_dir/data" && find . -type f -name 'TAB[1-3][1-9]' | sed 's|^\./|share/nuvir/tables/|')
 } | sort > "$work/expected"
 (cd "$dest" && find . ! -type d | sed 's|^\./||') | sort > "$work/installed.all"
 sed "s|^${prefix#/}/||" "$work/installed.all" > "$work/installed"
@@ -38,13 +40,18 @@ diff "$work/expected" "$work/installed" >&2 ||
 cmp -s "$source_dir/data/README" "$p/share/doc/nuvir/README.data" || fail "README.data"
 cmp -s "$source_dir/README.md" "$p/share/doc/nuvir/README.md" || fail "README.md"
 for f in "$source_dir"/data/*; do
-  [ "$(basename "$f")" = README ] || cmp -s "$f" "$p/share/nuvir/$(basename "$f")" || fail "$f"
+  name="$(basename "$f")"
+  case "$name" in
+    README) ;;
+    TAB[1-3][1-9]) cmp -s "$f" "$p/share/nuvir/tables/$name" || fail "$f" ;;
+    *) cmp -s "$f" "$p/share/nuvir/$name" || fail "$f" ;;
+  esac
 done
 
 # The installed zelk on a sample, in a folder of its own: the report of the golden file.
 run="$work/run"
 mkdir "$run"
-cp "$p"/share/nuvir/TAB[1-3][1-9] "$run/"
+cp "$p"/share/nuvir/tables/TAB[1-3][1-9] "$run/"
 cp "$p/share/nuvir/CHILD1.DAT" "$run/INPUT.RES"
 [ "$(cd "$run" && "$p/bin/zelk")" = $'Stop - Program terminated.\r' ] || fail "zelk's stop line"
 cmp "$source_dir/engine/testdata/child1.res" "$run/OUTPUT.RES" || fail "zelk's report"
@@ -89,7 +96,7 @@ env -u TERM "$p/bin/NUVIR" --setup "$work/machine" < /dev/null 2> "$work/err" ||
 c="$work/machine/C"
 cmp -s "$p/bin/zelk" "$c/zelk" || fail "drive C's zelk is not the installed one"
 cmp -s "$p/bin/NUVIR" "$c/NUVIR.exe" || fail "drive C's NUVIR.exe is not the installed NUVIR"
-for f in "$p"/share/nuvir/*.res "$p"/share/nuvir/TAB[1-3][1-9] "$p"/share/nuvir/*.DAT; do
+for f in "$p"/share/nuvir/*.res "$p"/share/nuvir/tables/TAB[1-3][1-9] "$p"/share/nuvir/*.DAT; do
   cmp -s "$f" "$c/$(basename "$f")" || fail "drive C: $(basename "$f")"
 done
 [ "$(od -An -c "$c/parm.res" | tr -s ' ')" = " C C C \r \n" ] || fail "parm.res is not CCC"
