@@ -55,6 +55,15 @@ for library in libncursesw6 libtinfo6 libc6 libstdc++6; do
   tr ',' '\n' <<< "$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$library" ||
     fail "Depends lacks $library: $depends"
 done
+# A zelk that draws charts needs a font for their text.
+probe="$work/probe"
+mkdir "$probe"
+if (cd "$probe" && "$build_dir/bin/zelk" --help 2>/dev/null) | grep -q '^  chart'; then
+  for package in fontconfig-config fonts-dejavu-core; do
+    tr ',' '\n' <<< "$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$package" ||
+      fail "Depends lacks $package: $depends"
+  done
+fi
 grep -q md5sums "$info" || fail "no md5sums"
 
 # lintian: no error.
