@@ -1,5 +1,6 @@
 // NUVIR, the full-screen front end. Its machine folder, whose folders A to D are the drives,
 // is chosen before the terminal is taken over (launch.h).
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -59,6 +60,12 @@ int main(int argc, char** argv) {
     }
     for (const std::string& line : notice) std::printf("%s\n", line.c_str());
     return status;
+  } catch (const platform::EndRequested& end) {
+    // Told to end, or the terminal gone: the work is kept and the terminal restored, so end
+    // as the signal would have.
+    std::signal(end.signal, SIG_DFL);
+    std::raise(end.signal);
+    return 128 + end.signal;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "NUVIR: %s\n", e.what());
     return 2;

@@ -1,7 +1,9 @@
 #pragma once
 // The console: the screen model, keys in, the beep. Two backends: the real terminal
 // (ncurses, console_curses.h) and a scripted one for tests (console_scripted.h).
+#include <csignal>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,26 @@
 
 namespace platform {
 
+// Thrown by the waits when the program has been told to end (SIGTERM) or its terminal has
+// gone (SIGHUP, or input that can no longer be read), so that the work in hand can still be
+// written before the program ends with that signal.
+struct EndRequested : std::runtime_error {
+  explicit EndRequested(int signal)
+      : std::runtime_error(signal == SIGHUP ? "the terminal is gone" : "told to end"),
+        signal(signal) {}
+  int signal;
+};
+
 class Console {
  public:
   virtual ~Console() = default;
+
+  // While work is kept (typed data that is not saved), Ctrl+C arrives as the key kCtrlC
+  // instead of ending the program, and SIGTERM and SIGHUP no longer end it at once: the next
+  // wait throws EndRequested. Otherwise those signals end the program where it stands. Input
+  // that can no longer be read is a hang-up either way.
+  virtual void keep_work(bool on) { keeping_work_ = on; }
+  bool keeping_work() const { return keeping_work_; }
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
@@ -27,6 +46,7 @@ class Console {
 
  protected:
   Screen screen_;
+  bool keeping_work_ = false;
 };
 
 // One typed answer: the text, and every function key (1..10) pressed while it was typed,

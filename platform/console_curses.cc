@@ -34,6 +34,23 @@ extern "C" void restore_and_reraise(int sig) {
   std::raise(sig);
 }
 
+// While work is kept, Ctrl+C, SIGTERM and SIGHUP are only noted here; the waits act on them.
+std::atomic<bool> g_keeping_work{false};
+std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_end_signal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+extern "C" void note_or_end(int sig) {
+  if (!g_keeping_work) {
+    restore_and_reraise(sig);
+    return;
+  }
+  if (sig == SIGINT)
+    g_interrupted = true;
+  else
+    g_end_signal = sig;
+}
+
 void install_restorers() {
   static bool installed = false;
   if (installed) return;
@@ -43,8 +60,11 @@ void install_restorers() {
   sa.sa_handler = restore_and_reraise;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-    sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  // Not restarted: a noted signal makes the waiting terminal read return, so the wait sees it.
+  sa.sa_handler = note_or_end;
+  sa.sa_flags = SA_NODEFER;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
 // ---- Drawing ----
@@ -99,22 +119,30 @@ class CursesConsole final : public Console {
 
   Key read_key() override {
     for (int failed_reads = 0;;) {
+      if (auto k = noted_signal()) return *k;
       present();
       if (auto k = next_key()) return *k;
-      // A blocking read fails only when the terminal has gone (its input closed): end then
-      // rather than spin.
+      // A blocking read fails when a noted signal interrupts it, and for good when the
+      // terminal has gone (its input closed): end then rather than spin.
       failed_reads = input_failed_ ? failed_reads + 1 : 0;
       if (failed_reads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (failed_reads > 500) throw std::runtime_error("the terminal is gone");
+      if (failed_reads > 500) throw EndRequested(SIGHUP);
     }
   }
 
   std::optional<Key> poll_key() override {
+    if (auto k = noted_signal()) return k;
     if (screen_.version() != drawn_version_) present();
     nodelay(stdscr, TRUE);
     std::optional<Key> k = next_key();
     nodelay(stdscr, FALSE);
     return k;
+  }
+
+  void keep_work(bool on) override {
+    Console::keep_work(on);
+    g_interrupted = false;
+    g_keeping_work = on;
   }
 
   void beep() override { ::beep(); }
@@ -209,6 +237,13 @@ class CursesConsole final : public Console {
         ctrl_end_.insert(kCtrlEndCode);
       }
     }
+  }
+
+  // Ctrl+C as a key, or the end of the program asked for by a signal noted while work is kept.
+  static std::optional<Key> noted_signal() {
+    if (const int sig = g_end_signal) throw EndRequested(sig);
+    if (g_interrupted.exchange(false)) return key::character(key::kCtrlC);
+    return std::nullopt;
   }
 
   std::optional<Key> next_key() {

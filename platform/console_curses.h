@@ -3,8 +3,9 @@
 // of a cell as the PC character set shows it; until the function-key line is hidden, row 25
 // shows its labels. A smaller terminal is told to grow, and keys pressed while it is too small
 // are dropped (nothing can be seen). Only ASCII characters are typed; keys the PC keyboard
-// lacks are ignored. Ctrl+C interrupts. The terminal is restored on every way out: return,
-// exception, exit, a crash or a signal to end (which then takes its normal course).
+// lacks are ignored. Ctrl+C interrupts, except while work is kept (Console::keep_work). The
+// terminal is restored on every way out: return, exception, exit, a crash or a signal to end
+// (which then takes its normal course).
 #include <memory>
 
 #include "platform/console.h"

@@ -190,4 +190,28 @@ TEST(CursesConsole, TheTerminalIsRestoredOnEveryWayOut) {
   }
 }
 
+// While work is kept, Ctrl+C is a key and SIGTERM and SIGHUP end the waiting read, which
+// hands the end to the program (to write the work) with the terminal still usable.
+TEST(CursesConsole, KeepingWorkTurnsCtrlCIntoAKeyAndSignalsIntoAnEndOfTheWait) {
+  for (const std::string outside : {"TERM", "HUP"}) {
+    const fs::path out = fs::temp_directory_path() / ("nuvir-keep-" + std::to_string(::getpid()));
+    fs::remove(out);
+    const std::string script = "trap '' INT; " + quoted(NUVIR_CURSES_PROBE) +
+                               " keep; echo status=$? > " + quoted(out.string());
+    Terminal t(80, 25, "sh -c " + quoted(script));
+    ASSERT_TRUE(t.wait_for([&] { return t.row(6).rfind("pid ", 0) == 0; })) << outside;
+    t.keys("C-c");
+    EXPECT_TRUE(t.wait_for_row(5, "key 3 0 #1")) << t.row(5);
+    t.keys("a");
+    EXPECT_TRUE(t.wait_for_row(5, "key 97 0 #2")) << t.row(5);
+    run("kill -" + outside + " " + t.row(6).substr(4));
+    ASSERT_TRUE(t.wait_for([&] { return fs::exists(out) && fs::file_size(out) > 0; })) << outside;
+    std::ifstream in(out);
+    std::string status;
+    std::getline(in, status);
+    EXPECT_EQ(status, "status=" + std::to_string(100 + (outside == "TERM" ? 15 : 1))) << outside;
+    fs::remove(out);
+  }
+}
+
 }  // namespace

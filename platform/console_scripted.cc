@@ -10,6 +10,7 @@ Key ScriptedConsole::read_key() {
   if (keys_.empty()) throw ScriptEnded();
   const Key k = keys_.front();
   keys_.pop_front();
+  if (k.code == kEndMark) throw EndRequested(k.scan);
   return k;
 }
 

@@ -22,6 +22,9 @@ class ScriptedConsole final : public Console {
     type(text);
     enter();
   }
+  // The program is told to end (SIGTERM, 15) or its terminal goes (SIGHUP, 1) here, after the
+  // keys fed so far: the wait that comes to it throws EndRequested.
+  void end_by(int signal) { keys_.push_back(Key{kEndMark, signal}); }
 
   Key read_key() override;
   std::optional<Key> poll_key() override;
@@ -33,6 +36,7 @@ class ScriptedConsole final : public Console {
   std::size_t pending() const { return keys_.size(); }
 
  private:
+  static constexpr int kEndMark = -1;
   std::deque<Key> keys_;
   int beeps_ = 0;
 };

@@ -1,6 +1,7 @@
 // A small program for the terminal tests: draws a known screen, then shows the code of
 // every key until q, then reads one answer. With an argument it leaves in one of the ways
-// the terminal must survive: segv, abort, throw, exit, wait (for a signal from outside).
+// the terminal must survive: segv, abort, throw, exit, wait (for a signal from outside); or,
+// with keep, keeps work and shows keys until a signal ends it (exit status 100 + signal).
 #include <unistd.h>
 
 #include <csignal>
@@ -40,6 +41,22 @@ int main(int argc, char** argv) {
     s.locate(6, 1);
     s.print("pid " + std::to_string(::getpid()));
     for (;;) console->read_key();
+  }
+
+  if (how == "keep") {
+    console->keep_work(true);
+    s.locate(6, 1);
+    s.print("pid " + std::to_string(::getpid()));
+    try {
+      for (int n = 1;; ++n) {
+        const Key k = console->read_key();
+        s.locate(5, 1);
+        s.print("key " + std::to_string(k.code) + " " + std::to_string(k.scan) + " #" +
+                std::to_string(n) + "    ");
+      }
+    } catch (const EndRequested& end) {
+      return 100 + end.signal;
+    }
   }
 
   for (int n = 0;; ++n) {

@@ -41,6 +41,10 @@ bool is_staged(std::string_view name) {
   return name.substr(0, kStagingPrefix.size()) == kStagingPrefix;
 }
 
+bool is_hidden(std::string_view name) {
+  return is_staged(name) || name.substr(0, kRecoveryPrefix.size()) == kRecoveryPrefix;
+}
+
 [[noreturn]] void throw_failure(int number, const std::string& what) {
   throw Failure(number, what);
 }
@@ -494,7 +498,7 @@ std::vector<std::string> Drives::list(char letter) const {
     if (ec) throw_errno(ec.value(), folder);
     const std::string name = it->path().filename().string();
     std::error_code type_ec;
-    if (is_staged(name) || !it->is_regular_file(type_ec)) continue;
+    if (is_hidden(name) || !it->is_regular_file(type_ec)) continue;
     try {
       within(folder, it->path());
     } catch (const Failure&) {

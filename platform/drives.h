@@ -74,6 +74,9 @@ int failure_from_errno(int error);
 
 // Names of the staged replacements; listings and name matching pass over them.
 inline constexpr std::string_view kStagingPrefix = ".nuvir-staged-";
+// Names of the work recovered from a session that ended before it was saved (the prefix, then
+// the data set's name); listings pass over them.
+inline constexpr std::string_view kRecoveryPrefix = ".nuvir-recovered-";
 
 class Drives {
  public:
@@ -110,8 +113,8 @@ class Drives {
   void close_all();
   // Deletes the file: 53 when it does not exist, 55 while it is open, 70 when protected.
   void remove(std::string_view spec);
-  // The file names on a drive, sorted without regard to case; folders and staged
-  // replacements are left out.
+  // The file names on a drive, sorted without regard to case; folders, staged replacements
+  // and recovered work are left out.
   std::vector<std::string> list(char letter) const;
 
   // Conditions a diskette drive can be in; tests use them and so can the machine's owner.

@@ -335,6 +335,9 @@ TEST_F(DrivesTest, ListsFilesSortedWithoutRegardToCase) {
   fs::create_directory(on('B', "FOLDER"));
   put(machine_ / "elsewhere", "");
   fs::create_symlink(machine_ / "elsewhere", on('B', "away"));
+  // NUVIR's own hidden files: a replacement being written, work recovered from a session.
+  put(on('B', std::string(kStagingPrefix) + "1-1"), "");
+  put(on('B', std::string(kRecoveryPrefix) + "BETA"), "");
   EXPECT_EQ(drives_->list('b'),
             (std::vector<std::string>{"Alpha.res", "BETA", "beta2", "zeta.dat"}));
   EXPECT_TRUE(drives_->list('A').empty());

@@ -15,6 +15,8 @@ inline constexpr int kBackspace = 8;
 inline constexpr int kTab = 9;
 inline constexpr int kEnter = 13;
 inline constexpr int kEscape = 27;
+// Ctrl+C, while the program keeps work (Console::keep_work); otherwise it ends the program.
+inline constexpr int kCtrlC = 3;
 
 // Scan codes of the extended keys.
 inline constexpr int kShiftTab = 15;

@@ -32,6 +32,7 @@ ScreenId main_menu(Shell& sh) {
   unguarded(sh, place::kCloseAll, [&] { sh.drives.close_all(); });
   sh.guard.disarm();
   sh.keys.all_off();
+  stop_keeping_work(sh);
   if (s.run_requested) return ScreenId::kRunEntry;
 
   print_at(sh, 25, 9,

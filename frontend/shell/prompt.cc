@@ -94,6 +94,22 @@ void print_at(Shell& sh, int row, int col, std::string_view text) {
   sh.screen().print(text);
 }
 
+void print_name_at(Shell& sh, int row, int col, std::string_view before, std::string_view name,
+                   std::string_view after) {
+  constexpr std::string_view kCut = "...";
+  const std::size_t room = static_cast<std::size_t>(platform::kCols - col + 1);
+  std::string line(before);
+  if (before.size() + name.size() + after.size() <= room) {
+    line += name;
+  } else {
+    const std::size_t fixed = before.size() + kCut.size() + after.size();
+    line += name.substr(0, room > fixed ? room - fixed : 0);
+    line += kCut;
+  }
+  line += after;
+  print_at(sh, row, col, line);
+}
+
 void print_line_from(Shell& sh, int col, std::string_view text) {
   platform::Screen& screen = sh.screen();
   screen.locate(screen.row(), col);

@@ -29,6 +29,11 @@ void poll_keys(Shell& sh);
 void print_at(Shell& sh, int row, int col, std::string_view text);
 // From a column of the current row, then a line end.
 void print_line_from(Shell& sh, int col, std::string_view text);
+// Prints before + name + after on one row from a column. A name too long for the row is cut
+// and ends in "...", so that it never runs on over the rows below, where prompts print their
+// messages.
+void print_name_at(Shell& sh, int row, int col, std::string_view before, std::string_view name,
+                   std::string_view after = "");
 // Blanks count columns of a row from a column (the cursor is left after them).
 void blank_row(Shell& sh, int row, int col = 1, int count = 80);
 

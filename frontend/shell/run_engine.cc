@@ -77,7 +77,8 @@ std::string ask_input_data_set(Shell& sh) {
     blank_row(sh, 7);
     blank_row(sh, 9);
     const std::string& fallback = sh.state.default_data_set;
-    if (!fallback.empty()) print_at(sh, 9, 12, "(The default input data set is " + fallback + ")");
+    if (!fallback.empty())
+      print_name_at(sh, 9, 12, "(The default input data set is ", fallback, ")");
     std::string name = ask(sh, 7, 12, "What is the name of your input data file? ===> ");
     if (name.empty()) name = fallback;
     if (const int message = name_rule_message(name)) {

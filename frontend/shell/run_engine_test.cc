@@ -210,6 +210,26 @@ TEST_F(Run, EmptyAnswerTakesTheDefault) {
   EXPECT_EQ(m.at(9, 12), "(The default input data set is CHILD1.DAT)");
 }
 
+TEST_F(Run, ADefaultNameTooLongForItsRowIsCutAndTheMessagesStaySeen) {
+  // From column 12, a name of 37 characters just fits on row 9.
+  const std::string fits(37, 'f');
+  m.sh.state.default_data_set = fits;
+  m.console.answer("x.res");
+  m.run_from(ScreenId::kRunEntry);
+  EXPECT_EQ(m.at(9, 12), "(The default input data set is " + fits + ")");
+  EXPECT_EQ(m.text(10), "");
+  for (const std::size_t length : {38, 255}) {
+    const std::string name(length, 'n');
+    m.sh.state.default_data_set = name;
+    m.console.answer("x.res");
+    m.run_from(ScreenId::kRunEntry);
+    EXPECT_EQ(m.at(9, 12), "(The default input data set is " + std::string(34, 'n') + "...)");
+    EXPECT_EQ(m.text(10), "");
+    EXPECT_EQ(m.at(11, 1), "The extension '.RES' is reserved. Choose another extension.");
+    EXPECT_EQ(m.text(12), "");
+  }
+}
+
 TEST_F(Run, RunKeyOfTheWorksheetRunsAtOnce) {
   install_engine();
   m.sh.state.default_data_set = "CHILD1.DAT";

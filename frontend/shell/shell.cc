@@ -25,6 +25,16 @@ ScreenId Registry::show(ScreenId id, Shell& sh) const {
   return it->second(sh);
 }
 
+void keep_work(Shell& sh, std::function<void(Shell&)> keeper) {
+  sh.work_keeper = std::move(keeper);
+  sh.console.keep_work(true);
+}
+
+void stop_keeping_work(Shell& sh) {
+  sh.console.keep_work(false);
+  sh.work_keeper = nullptr;
+}
+
 int run(Shell& sh, ScreenId first) {
   ScreenId next = first;
   // An action of a jump, or the failure handler, runs before the next screen.
@@ -49,6 +59,9 @@ int run(Shell& sh, ScreenId first) {
       pending = [&sh, number = failure.number()] { return handle_failure(sh, number); };
     } catch (const ProgramEnd& end) {
       return end.status;
+    } catch (const platform::EndRequested&) {
+      if (sh.work_keeper) sh.work_keeper(sh);
+      throw;
     }
   }
 }

@@ -51,6 +51,9 @@ class Shell {
   int place = 0;
   // Keys that arrived while printing was polled for function keys; read before the console.
   std::deque<platform::Key> typeahead;
+  // Writes the work a screen keeps when the program is told to end or its terminal goes; set
+  // by keep_work.
+  std::function<void(Shell&)> work_keeper;
 
   platform::Screen& screen() { return console.screen(); }
 };
@@ -60,9 +63,16 @@ struct ProgramEnd {
   int status = 0;
 };
 
+// From now until the next main menu, Ctrl+C reaches the screens as a key (kCtrlC) instead of
+// ending the program, and when the program is told to end (SIGTERM) or its terminal goes
+// (SIGHUP), `keeper` writes what must not be lost before the program ends.
+void keep_work(Shell& sh, std::function<void(Shell&)> keeper);
+void stop_keeping_work(Shell& sh);
+
 // Runs screens from the first one until the program ends; returns the exit status: 0 after
 // the exit screen, non-zero after a stop notice. Jumps of the function keys and failures
-// are caught here: a failure goes to the global failure handler.
+// are caught here: a failure goes to the global failure handler. An end asked for by a signal
+// (platform::EndRequested) lets the work keeper write, and goes on to the caller.
 int run(Shell& sh, ScreenId first = ScreenId::kStartUp);
 
 // Arms the guarded state and runs the operation. A disk failure of the seven kinds is

@@ -48,6 +48,13 @@ EditResult FieldEditor::press(platform::Key k) {
       go_to(field().next, 1);
       return EditResult::kStay;
     }
+    // A control character without a meaning here (Esc, say) would go into the data set
+    // unseen: refused, and the data set is not changed by it.
+    const bool control = k.code < 32 || k.code == 127;
+    if (control && k.code != key::kBackspace && k.code != key::kEnter) {
+      console_.beep();
+      return EditResult::kStay;
+    }
     modified_ = true;
     switch (k.code) {
       case key::kBackspace:

@@ -104,6 +104,33 @@ TEST_F(FieldEditorTest, NumericFieldRefusesLettersAndCommasWithABeep) {
   EXPECT_EQ(console.beeps(), 3);
 }
 
+TEST_F(FieldEditorTest, ControlCharactersBeepAndChangeNothing) {
+  // Esc, Ctrl+A, Ctrl+Z, Ctrl+_, Delete: in a numeric and a text field, modified or not.
+  for (const int d : {1, 2}) {
+    for (const bool was_modified : {false, true}) {
+      for (const int code : {key::kEscape, 1, 26, 31, 127}) {
+        SCOPED_TRACE(std::to_string(d) + " " + std::to_string(code));
+        fill(d, "12   ");
+        at(d, 3);
+        modified = was_modified;
+        const int beeps = console.beeps();
+        press(Key{code, 0});
+        EXPECT_EQ(console.beeps(), beeps + 1);
+        EXPECT_EQ(cells(d), "12   ");
+        EXPECT_EQ(shown(d), "12   ");
+        EXPECT_EQ(editor.position(), 3);
+        EXPECT_EQ(modified, was_modified);
+      }
+    }
+  }
+  // The control keys of the key table keep their meaning.
+  at(2, 3);
+  press(Key{key::kBackspace, 0});
+  EXPECT_EQ(cells(2), "1    ");
+  press(key::kEnterKey);
+  EXPECT_EQ(editor.current(), 3);
+}
+
 TEST_F(FieldEditorTest, TypingPastTheLastPositionBeepsAndWaits) {
   at(2, 1);
   type("abcdef");

@@ -15,6 +15,8 @@ using shell::Shell;
 
 namespace place {
 constexpr int kProbe = 3120;
+constexpr int kRecoveryProbe = 3130;
+constexpr int kRecoveryDrop = 3140;
 constexpr int kLoadOpen = 3210;
 constexpr int kLoadRead = 3220;
 constexpr int kTemplateOpen = 3310;
@@ -104,6 +106,45 @@ ScreenId missing_marker(Shell& sh) {
   return ScreenId::kWorksheetPage;
 }
 
+// When the program is told to end or its terminal goes while typed work is not saved: every
+// grid line, as a save writes them, under the data set's hidden recovery name.
+void write_recovery(Shell& sh, const Worksheet& ws) {
+  if (!ws.modified) return;
+  try {
+    write_data_set(sh.drives, recovery_spec(ws.drive, sh.state.default_data_set), ws.grid,
+                   kGridLines + 1);
+  } catch (const platform::Failure&) {
+    // The program is ending and nothing can be shown any more.
+  }
+}
+
+void drop_recovery(Shell& sh, Worksheet& ws) {
+  ws.recovered = false;
+  shell::guarded(sh, place::kRecoveryDrop,
+                 [&] { sh.drives.remove(recovery_spec(ws.drive, sh.state.default_data_set)); });
+  sh.guard.disarm();
+}
+
+// Asked, in the manner of the exit question, before a data set with recovered work is loaded:
+// true to load the recovered work, false to drop it.
+bool load_recovered_answer(Shell& sh, const std::string& name) {
+  sh.screen().clear();
+  shell::title_header(sh);
+  shell::print_at(sh, 6, 10, "Unsaved work from an earlier session was recovered for the data set");
+  shell::print_name_at(sh, 7, 10, "", name, ".");
+  shell::print_at(sh, 9, 10, "To load the recovered work, type LOAD.");
+  shell::print_at(sh, 10, 10, "To drop it, type DROP.");
+  for (;;) {
+    shell::blank_row(sh, 12, 2, 72);
+    const std::string answer =
+        shell::upper(shell::ask(sh, 12, 10, "Enter your choice and press ENTER: "));
+    if (answer == "LOAD") return true;
+    if (answer == "DROP") return false;
+    sh.console.beep();
+    shell::print_at(sh, 14, 9, "Invalid choice. Please check spelling.");
+  }
+}
+
 ScreenId write_data_set_screen(Shell& sh, Worksheet& ws, int marker_line) {
   const std::string& name = sh.state.default_data_set;
   const std::string spec = shell::file_spec(ws.drive, name);
@@ -120,7 +161,10 @@ ScreenId write_data_set_screen(Shell& sh, Worksheet& ws, int marker_line) {
     const int kind = shell::guarded(sh, place::kSave,
                                     [&] { write_data_set(sh.drives, spec, ws.grid, marker_line); });
     sh.guard.disarm();
-    if (kind == 0) return ScreenId::kMainMenu;
+    if (kind == 0) {
+      if (ws.recovered) drop_recovery(sh, ws);
+      return ScreenId::kMainMenu;
+    }
     if (shell::disk_error_prompt(sh, shell::DiskErrorVariant::kSave, kind, nullptr, nullptr) ==
         shell::DiskErrorChoice::kQuit) {
       // The data set on disk is not what the user sees: the engine must not run on it.
@@ -165,7 +209,8 @@ ScreenId choose_data_set(Shell& sh, Worksheet& ws) {
     shell::title_header(sh);
     shell::print_at(sh, 9, 14, "Which data set do you wish to edit?");
     const std::string& current = sh.state.default_data_set;
-    if (!current.empty()) shell::print_at(sh, 12, 14, "(The default data set is " + current + ")");
+    if (!current.empty())
+      shell::print_name_at(sh, 12, 14, "(The default data set is ", current, ")");
     shell::blank_row(sh, 10);
     std::string name = shell::ask(sh, 10, 14, "For example: CHILD.DAT   ===> ");
     if (name.empty()) name = current;
@@ -173,6 +218,20 @@ ScreenId choose_data_set(Shell& sh, Worksheet& ws) {
     if (!kind) continue;
     sh.state.default_data_set = name;
     keys_off(sh, {2, 4});
+    ws.recovered = false;
+    const bool has_recovery =
+        shell::probe(sh, place::kRecoveryProbe, recovery_spec(ws.drive, name)) == 0;
+    sh.guard.disarm();
+    if (has_recovery) {
+      if (load_recovered_answer(sh, name)) {
+        const ScreenId next =
+            load_into_worksheet(sh, ws, std::string(platform::kRecoveryPrefix) + name);
+        // Recovered, not saved: leaving asks whether to save it.
+        ws.modified = ws.recovered = next == ScreenId::kWorksheetPage;
+        return next;
+      }
+      drop_recovery(sh, ws);
+    }
     return *kind == 0 ? load_into_worksheet(sh, ws, name) : clear_worksheet(sh, ws);
   }
 }
@@ -236,6 +295,7 @@ ScreenId page_screen(Shell& sh, Worksheet& ws) {
   sh.keys.bind(2, shell::to([w](Shell& s) { return exit_question(s, *w); }));
   sh.keys.bind(9, shell::to([w](Shell& s) { return save_and_run(s, *w); }));
   sh.keys.bind(10, shell::to([w](Shell& s) { return save(s, *w); }));
+  shell::keep_work(sh, [w](Shell& s) { write_recovery(s, *w); });
 
   FieldEditor& editor = ws.editor.emplace(ws.grid, sh.console, ws.layout.fields, ws.modified);
   editor.start();
@@ -243,6 +303,7 @@ ScreenId page_screen(Shell& sh, Worksheet& ws) {
     editor.show_cursor();
     const platform::Key key = shell::wait_key(sh);
     editor.hide_cursor();
+    if (key == platform::key::character(platform::key::kCtrlC)) return exit_question(sh, ws);
     switch (editor.press(key)) {
       case EditResult::kStay:
         break;
@@ -268,7 +329,10 @@ ScreenId exit_question(Shell& sh, Worksheet& ws) {
     shell::blank_row(sh, 12, 2, 72);
     const std::string answer =
         shell::upper(shell::ask(sh, 12, 10, "Enter your choice and press ENTER: "));
-    if (answer == "CANCEL") return ScreenId::kMainMenu;
+    if (answer == "CANCEL") {
+      if (ws.recovered) drop_recovery(sh, ws);
+      return ScreenId::kMainMenu;
+    }
     if (answer == "SAVE") return save(sh, ws);
     sh.console.beep();
     shell::print_at(sh, 14, 9, "Invalid choice. Please check spelling.");
@@ -299,8 +363,8 @@ ScreenId copy_screen(Shell& sh, Worksheet& ws) {
   shell::bind_file_listing(sh, ws.drive, 5);
   shell::title_header(sh);
   shell::print_at(sh, 7, 20, "EDIT - Copy data from another file");
-  shell::print_at(sh, 9, 15,
-                  "Current data set =========================> " + sh.state.default_data_set);
+  shell::print_name_at(sh, 9, 15, "Current data set =========================> ",
+                       sh.state.default_data_set);
   shell::print_at(sh, 13, 15, "Note: Blank entry will cancel copy request.");
   for (;;) {
     shell::blank_row(sh, 11, 7, 74);
@@ -313,6 +377,10 @@ ScreenId copy_screen(Shell& sh, Worksheet& ws) {
     keys_off(sh, {2, 4});
     return load_into_worksheet(sh, ws, name);
   }
+}
+
+std::string recovery_spec(char drive, std::string_view data_set) {
+  return shell::file_spec(drive, std::string(platform::kRecoveryPrefix) + std::string(data_set));
 }
 
 void register_worksheet_screens(shell::Registry& registry, std::shared_ptr<Worksheet> ws) {

@@ -18,6 +18,9 @@ struct Worksheet {
   int page = 1;
   int page_count = 1;
   bool modified = false;
+  // The grid holds work recovered from a session that ended unsaved; its recovery file goes
+  // once the user has saved or cancelled.
+  bool recovered = false;
   char drive = 0;       // the data set drive: the input drive, set on entry
   PageTemplate layout;  // the page on show
   std::optional<FieldEditor> editor;
@@ -36,5 +39,9 @@ shell::ScreenId copy_screen(shell::Shell& sh, Worksheet& ws);
 shell::ScreenId exit_question(shell::Shell& sh, Worksheet& ws);
 shell::ScreenId save(shell::Shell& sh, Worksheet& ws);
 shell::ScreenId save_and_run(shell::Shell& sh, Worksheet& ws);
+
+// Where unsaved work on a data set is written when the program ends before it is saved: the
+// data set's drive, a hidden name.
+std::string recovery_spec(char drive, std::string_view data_set);
 
 }  // namespace worksheet

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -559,6 +560,40 @@ TEST_F(WorksheetTest, TheDefaultIsShownAndLoadedAgainForAnEmptyAnswer) {
   EXPECT_EQ(m.row(14).substr(45, 1), "1");
 }
 
+TEST_F(WorksheetTest, ADefaultNameTooLongForItsRowIsCutAndTheMessagesStaySeen) {
+  // From column 14, a name of 41 characters just fits on row 12.
+  const std::string fits(41, 'f');
+  m.sh.state.default_data_set = fits;
+  answer("x.res");
+  run();
+  EXPECT_EQ(m.at(12, 14), "(The default data set is " + fits + ")");
+  EXPECT_EQ(m.text(13), "");
+  for (const std::size_t length : {42, 255}) {
+    SCOPED_TRACE(length);
+    fresh();
+    const std::string name(length, 'n');
+    m.sh.state.default_data_set = name;
+    answer("x.res");
+    run();
+    EXPECT_EQ(m.at(12, 14), "(The default data set is " + std::string(38, 'n') + "...)");
+    EXPECT_EQ(m.text(13), "");
+    const std::string& message = m.sh.state.message(9);
+    EXPECT_EQ(m.row(14).substr(0, message.size()), message);
+    EXPECT_EQ(m.text(15), "");
+    // The copy screen shows the current data set on one row too.
+    fresh();
+    answer(name);
+    fkey(5);
+    answer("NONE.DAT");
+    run();
+    EXPECT_EQ(m.at(9, 15),
+              "Current data set =========================> " + std::string(19, 'n') + "...");
+    EXPECT_EQ(m.text(10), "");
+    EXPECT_EQ(m.text(11).substr(0, 14), std::string(14, ' '));
+    EXPECT_EQ(m.row(17).substr(0, m.sh.state.message(1).size()), m.sh.state.message(1));
+  }
+}
+
 TEST_F(WorksheetTest, F2AtTheDataSetPromptGoesToTheMainMenu) {
   type("abc");
   fkey(2);
@@ -791,6 +826,159 @@ TEST_F(WorksheetTest, QuittingAFailedSaveKeepsTheOldFileAndDropsTheRun) {
     EXPECT_EQ(m.read('B', "OLD.DAT"), "old\r\n");
     EXPECT_EQ(m.drives.list('B'), (std::vector<std::string>{"hsNUVIR.res", "OLD.DAT"}));
   }
+}
+
+// ---- Typed work survives Ctrl+C, a closed terminal and an order to end ----
+
+TEST_F(WorksheetTest, CtrlCInTheWorksheetActsAsF2) {
+  m.write_lines('B', "OLD.DAT", {"old"});
+  const platform::Key ctrl_c = key::character(key::kCtrlC);
+  // Typed work: the exit question.
+  answer("OLD.DAT");
+  type("x");
+  m.console.feed(ctrl_c);
+  run();
+  EXPECT_EQ(m.at(9, 10), "To save your data, type SAVE.");
+  EXPECT_TRUE(m.console.keeping_work());
+  // Ctrl+C is not an answer there; CANCEL is.
+  fresh();
+  answer("OLD.DAT");
+  type("x");
+  m.console.feed(ctrl_c);
+  m.console.feed(ctrl_c);
+  answer("cancel");
+  run();
+  EXPECT_TRUE(at_main_menu());
+  EXPECT_FALSE(m.console.keeping_work());  // elsewhere Ctrl+C ends NUVIR
+  EXPECT_EQ(m.read('B', "OLD.DAT"), "old\r\n");
+  // Nothing typed: the main menu at once.
+  fresh();
+  answer("OLD.DAT");
+  tab();
+  m.console.feed(ctrl_c);
+  run();
+  EXPECT_TRUE(at_main_menu());
+  EXPECT_EQ(m.console.beeps(), 0);
+}
+
+const std::string kRecovery = std::string(platform::kRecoveryPrefix) + "OLD.DAT";
+
+TEST_F(WorksheetTest, AnEndWhileEditingWritesEveryGridLineToTheRecoveryFile) {
+  struct Case {
+    int signal;
+    bool in_help;  // waiting on the help screen reached from the page
+  };
+  for (const Case& c : {Case{SIGHUP, false}, Case{SIGTERM, false}, Case{SIGHUP, true}}) {
+    SCOPED_TRACE(std::to_string(c.signal) + (c.in_help ? " help" : ""));
+    fresh();
+    fs::remove(m.folder('B') / kRecovery);
+    m.write_lines('B', "OLD.DAT", {"old title", " 6 1990 3  27.5 1"});
+    answer("OLD.DAT");
+    type("NEW");
+    if (c.in_help) fkey(1);
+    m.console.end_by(c.signal);
+    try {
+      run();
+      ADD_FAILURE() << "the end was not passed on";
+    } catch (const platform::EndRequested& end) {
+      EXPECT_EQ(end.signal, c.signal);
+    }
+    std::vector<std::string> lines(kGridLines, padded(""));
+    lines[0] = padded("NEW title");
+    lines[1] = padded(" 6 1990 3  27.5 1");
+    lines[5] = padded("EOF");
+    std::string expected;
+    for (const std::string& l : lines) expected += l + "\r\n";
+    EXPECT_EQ(m.read('B', kRecovery), expected);
+    EXPECT_EQ(m.read('B', "OLD.DAT"), "old title\r\n 6 1990 3  27.5 1\r\n");
+    EXPECT_EQ(m.drives.list('B'), (std::vector<std::string>{"hsNUVIR.res", "OLD.DAT"}));
+  }
+}
+
+TEST_F(WorksheetTest, AnEndWithNothingUnsavedInTheWorksheetWritesNothing) {
+  m.write_lines('B', "OLD.DAT", {"old"});
+  // Only moved about on the page.
+  answer("OLD.DAT");
+  tab();
+  m.console.end_by(SIGHUP);
+  EXPECT_THROW(run(), platform::EndRequested);
+  // Typed work cancelled, then the main menu: the worksheet is left.
+  fresh();
+  answer("OLD.DAT");
+  type("x");
+  fkey(2);
+  answer("CANCEL");
+  m.console.end_by(SIGHUP);
+  EXPECT_THROW(run(), platform::EndRequested);
+  EXPECT_TRUE(ws->modified);
+  EXPECT_FALSE(m.exists('B', kRecovery));
+}
+
+TEST_F(WorksheetTest, RecoveredWorkIsOfferedWhenTheDataSetIsChosenAgain) {
+  m.write_lines('B', "OLD.DAT", {"old title"});
+  m.write_lines('B', kRecovery, {"recovered title", " 6 1990 3  27.5 1"});
+  answer("old.dat");  // names match without regard to case
+  answer("LATER");
+  run();
+  EXPECT_EQ(m.at(6, 10), "Unsaved work from an earlier session was recovered for the data set");
+  EXPECT_EQ(m.at(7, 10), "old.dat.");
+  EXPECT_EQ(m.at(9, 10), "To load the recovered work, type LOAD.");
+  EXPECT_EQ(m.at(10, 10), "To drop it, type DROP.");
+  EXPECT_EQ(m.at(12, 10), "Enter your choice and press ENTER:");
+  EXPECT_EQ(m.at(14, 9), "Invalid choice. Please check spelling.");
+  EXPECT_EQ(m.console.beeps(), 1);
+
+  struct Case {
+    std::string choice;  // LOAD or DROP
+    std::string leave;   // at the exit question, when it comes
+    std::string title;   // on page 1
+    bool saved;
+    bool recovery_kept;
+  };
+  for (const Case& c : {Case{"load", "SAVE", "recovered title", true, false},
+                        Case{"Load", "CANCEL", "recovered title", false, false},
+                        Case{"drop", "", "old title", false, false}}) {
+    SCOPED_TRACE(c.choice + " " + c.leave);
+    fresh();
+    m.write_lines('B', "OLD.DAT", {"old title"});
+    m.write_lines('B', kRecovery, {"recovered title", " 6 1990 3  27.5 1"});
+    answer("OLD.DAT");
+    answer(c.choice);
+    run();
+    ASSERT_TRUE(at_page_one());
+    EXPECT_EQ(m.row(6).substr(4, 16), c.title + std::string(16 - c.title.size(), ' '));
+    EXPECT_EQ(m.exists('B', kRecovery), c.choice != "drop");
+    // Recovered work is not saved yet: F2 asks.
+    fresh();
+    answer("OLD.DAT");
+    if (c.choice != "drop") answer(c.choice);
+    fkey(2);
+    if (!c.leave.empty()) answer(c.leave);
+    run();
+    EXPECT_TRUE(at_main_menu());
+    EXPECT_EQ(m.read('B', "OLD.DAT"),
+              c.saved ? file_of({padded("recovered title"), padded(" 6 1990 3  27.5 1"), padded(""),
+                                 padded(""), padded("")})
+                      : "old title\r\n");
+    EXPECT_EQ(m.exists('B', kRecovery), c.recovery_kept);
+  }
+}
+
+TEST_F(WorksheetTest, RecoveredWorkLeftUnsavedIsOfferedAgain) {
+  // Loaded, then the copy screen's F2 leaves without saving or cancelling.
+  m.write_lines('B', kRecovery, {"recovered title"});
+  answer("OLD.DAT");  // a data set never saved
+  answer("LOAD");
+  fkey(5);
+  fkey(2);
+  m.console.enter();
+  run();
+  EXPECT_TRUE(at_main_menu());
+  EXPECT_TRUE(m.exists('B', kRecovery));
+  fresh();
+  answer("OLD.DAT");
+  run();
+  EXPECT_EQ(m.at(9, 10), "To load the recovered work, type LOAD.");
 }
 
 TEST_F(WorksheetTest, F1ShowsTheWorksheetHelpAndDrawsThePageAgain) {

@@ -22,11 +22,12 @@ fail() {
   exit 1
 }
 
-# Starts a program in the machine folder; when it ends, the terminal shows its exit status.
+# Starts a program in the machine folder; when it ends, the terminal shows its exit status
+# (the shell around it outlives a Ctrl+C).
 #   start_nuvir <machine-folder> <program>
 start_nuvir() {
   tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s nuvir \
-    "cd '$1' && '$2'; echo \"exit status \$?\"; sleep 60"
+    "trap '' INT; cd '$1' && '$2'; echo \"exit status \$?\"; sleep 60"
   tmux -L "$socket" set-option -t nuvir status off >/dev/null
 }
 
