@@ -28,6 +28,7 @@ deb="$work/nuvir_${version}_$(dpkg --print-architecture).deb"
   (cd "$source_dir/data" && find . -type f ! -path ./README ! -name 'TAB[1-3][1-9]' |
     sed 's|^\./|usr/share/nuvir/|')
   (cd "$source_dir/data" && find . -type f -name 'TAB[1-3][1-9]' | sed 's|^\./|usr/share/nuvir/tables/|')
+  [ ! -d "$source_dir/docs" ] || (cd "$source_dir" && find docs -type f | sed 's|^|usr/share/doc/nuvir/|')
 } | sort > "$work/expected"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort > "$work/listed"
 diff "$work/expected" "$work/listed" >&2 || fail "the package's files differ (< expected, > packaged)"

@@ -28,6 +28,7 @@ p="$dest$prefix"
   (cd "$source_dir/data" && find . -type f ! -path ./README ! -name 'TAB[1-3][1-9]' |
     sed 's|^\./|share/nuvir/|')
   (cd "$source_dir/data" && find . -type f -name 'TAB[1-3][1-9]' | sed 's|^\./|share/nuvir/tables/|')
+  [ ! -d "$source_dir/docs" ] || (cd "$source_dir" && find docs -type f | sed 's|^|share/doc/nuvir/|')
 } | sort > "$work/expected"
 (cd "$dest" && find . ! -type d | sed 's|^\./||') | sort > "$work/installed.all"
 sed "s|^${prefix#/}/||" "$work/installed.all" > "$work/installed"
