@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/dispatcher.h"
 #include "frontend/launch.h"
-#include "frontend/shell/output_screens.h"
+#include "frontend/output/output_screens.h"
 #include "frontend/shell/screens.h"
 #include "frontend/shell/shell.h"
 #include "frontend/worksheet/worksheet.h"
@@ -17,12 +18,13 @@
 #include "platform/console_curses.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
+#include "platform/program_runner.h"
 
 namespace {
 
 void register_screens(shell::Shell& sh) {
   shell::register_shell_screens(sh.screens);
-  shell::register_output_screens(sh);
+  shell::register_output_screens(sh.screens);
   worksheet::register_worksheet_screens(sh.screens);
 }
 
@@ -45,7 +47,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> notice;
     {
       const auto console = platform::make_curses_console();
-      platform::CommandInterpreter commands(drives, *console);
+      platform::ProcessRunner programs;
+      platform::CommandInterpreter commands(drives, *console, programs);
       shell::Shell sh(*console, drives, commands, printer, clock);
       register_screens(sh);
       sh.state.welcome_notice = chosen.notice;

@@ -1,9 +1,15 @@
 #include "platform/command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/text.h"
 
 namespace platform {
 
@@ -12,16 +18,6 @@ namespace {
 constexpr int kNameColumns = 5;
 constexpr int kColumnWidth = kCols / kNameColumns;
 constexpr char kPausePrompt[] = "Press any key to continue";
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  std::transform(u.begin(), u.end(), u.begin(), [](char c) { return upper(c); });
-  return u;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -90,10 +86,33 @@ std::vector<std::string> wide_rows(const std::vector<std::string>& names) {
   return rows;
 }
 
+bool is_drive_change(const std::string& word) {
+  return word.size() == 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]));
+}
+
+// The executable a program spec names, or an empty path when there is none.
+std::filesystem::path find_program(Drives& drives, const std::string& spec) {
+  std::filesystem::path path;
+  try {
+    path = drives.resolve(spec);
+  } catch (const Failure&) {
+    return {};
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  if (::access(path.c_str(), X_OK) != 0) return {};
+  return path;
+}
+
+void print_line(Console& console, std::string_view text) {
+  console.screen().print_line(text);
+  console.present();
+}
+
 }  // namespace
 
-CommandInterpreter::CommandInterpreter(Drives& drives, Console& console)
-    : drives_(drives), console_(console) {}
+CommandInterpreter::CommandInterpreter(Drives& drives, Console& console, ProgramRunner& runner)
+    : drives_(drives), console_(console), runner_(runner) {}
 
 void CommandInterpreter::teach(const std::string& name, Command command) {
   taught_[upper(name)] = std::move(command);
@@ -115,7 +134,7 @@ void CommandInterpreter::run(std::string_view line) {
     it->second(line);
     return;
   }
-  console_.screen().print_line("Bad command or file name");
+  console_.screen().print_line(kBadCommand);
 }
 
 void CommandInterpreter::dir(std::string_view arguments) {
@@ -176,6 +195,60 @@ void CommandInterpreter::dir(std::string_view arguments) {
   char summary[32];
   std::snprintf(summary, sizeof summary, "%9zu File(s)", names.size());
   pager.line(summary);
+}
+
+void CommandInterpreter::run_batch_line(std::string_view line) {
+  std::vector<std::string> args = words(line);
+  if (args.empty()) return;
+  if (is_drive_change(args[0]) || upper(args[0]) == "DIR") {
+    run(line);
+    return;
+  }
+  const std::filesystem::path program = find_program(drives_, args[0]);
+  if (program.empty()) {
+    print_line(console_, kBadCommand);
+    return;
+  }
+  args[0] = program.string();
+  const int error =
+      runner_.run(program, args, drives_.folder(drives_.current()),
+                  [this](std::string_view bytes) { show_program_output(console_, bytes); });
+  if (error != 0)
+    print_line(console_,
+               "Cannot start " + program.filename().string() + ": " + std::strerror(error));
+}
+
+void show_program_output(Console& console, std::string_view bytes) {
+  Screen& screen = console.screen();
+  std::string run;
+  auto flush = [&] {
+    if (!run.empty()) screen.print(run);
+    run.clear();
+  };
+  for (char c : bytes) {
+    switch (c) {
+      case '\r':
+        flush();
+        screen.locate(screen.row(), 1);
+        break;
+      case '\n':
+        flush();
+        screen.print_line();
+        break;
+      case '\a':
+        flush();
+        console.beep();
+        break;
+      case '\t':
+        flush();
+        screen.print(std::string(8 - (screen.col() - 1) % 8, ' '));
+        break;
+      default:
+        run.push_back(c);
+    }
+  }
+  flush();
+  console.present();
 }
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 // The command interpreter: runs one command line and waits for it, showing what it writes
 // on the console from the cursor. Built in: "A:" to "D:" (change the current drive) and
 // "DIR X:*.*/W/P" (wide listing that pauses after each full screen). Further commands are
-// taught by name.
+// taught by name. The lines of a batch file may also start programs, through a ProgramRunner.
 #include <functional>
 #include <map>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/program_runner.h"
 
 namespace platform {
 
@@ -17,7 +18,7 @@ class CommandInterpreter {
  public:
   using Command = std::function<void(std::string_view line)>;
 
-  CommandInterpreter(Drives& drives, Console& console);
+  CommandInterpreter(Drives& drives, Console& console, ProgramRunner& runner = process_runner());
 
   // Teaches a command; its name is compared without regard to case.
   void teach(const std::string& name, Command command);
@@ -27,6 +28,12 @@ class CommandInterpreter {
   // the whole line.
   void run(std::string_view line);
 
+  // Runs one line of a batch file: a built-in command, or a program given as "X:name" or
+  // "name", looked up without regard to case in that drive's folder (never through a shell)
+  // and run in the current directory of the current drive, its output shown on the console
+  // from the cursor. A program that is not there is a bad command.
+  void run_batch_line(std::string_view line);
+
   Drives& drives() { return drives_; }
   Console& console() { return console_; }
 
@@ -35,7 +42,14 @@ class CommandInterpreter {
 
   Drives& drives_;
   Console& console_;
+  ProgramRunner& runner_;
   std::map<std::string, Command> taught_;
 };
+
+inline constexpr std::string_view kBadCommand = "Bad command or file name";
+
+// Shows bytes a program wrote on the console, from the cursor: CR returns to column 1, LF
+// ends the line, BEL beeps, TAB moves to the next multiple of 8.
+void show_program_output(Console& console, std::string_view bytes);
 
 }  // namespace platform

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "platform/console_scripted.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_support.h"
+#include "platform/program_runner_test_support.h"
 
 namespace platform {
 namespace {
@@ -167,6 +170,47 @@ TEST_F(CommandTest, PatternsAndSwitches) {
   c.screen().clear();
   ci.run("DIR /X");
   EXPECT_EQ(c.row(1), padded("Invalid switch - /X"));
+}
+
+// A batch line that names a program starts it through the runner with its words as the
+// argument vector, in the current drive's folder; what it writes shows from the cursor.
+TEST_F(CommandTest, BatchLinesStartProgramsThroughTheRunner) {
+  put('A', "ZELK");
+  fs::permissions(machine_ / "A" / "ZELK", fs::perms::owner_all);
+  ScriptedConsole console;
+  testing::FakeProgramRunner runner;
+  runner.writes = "done\r\n";
+  CommandInterpreter ci(*drives_, console, runner);
+  drives_->set_current('C');
+  console.screen().locate(14, 13);
+  ci.run_batch_line("a:zelk  one\ttwo");
+  ASSERT_EQ(runner.runs.size(), 1u);
+  const auto& run = runner.runs[0];
+  EXPECT_EQ(run.program, machine_ / "A" / "ZELK");
+  EXPECT_EQ(run.args, (std::vector<std::string>{run.program.string(), "one", "two"}));
+  EXPECT_EQ(run.folder, drives_->folder('C'));
+  EXPECT_EQ(console.row(14).substr(12, 5), "done ");
+  EXPECT_EQ(console.screen().row(), 15);
+
+  runner.start_error = ENOEXEC;
+  ci.run_batch_line("A:zelk");
+  EXPECT_EQ(console.row(15), padded(std::string("Cannot start ZELK: ") + std::strerror(ENOEXEC)));
+  // Built-ins are not programs; a name with no file is a bad command and starts nothing.
+  ci.run_batch_line("a:");
+  EXPECT_EQ(drives_->current(), 'A');
+  ci.run_batch_line("B:zelk");
+  EXPECT_EQ(console.row(16), padded(std::string(kBadCommand)));
+  EXPECT_EQ(runner.runs.size(), 2u);
+}
+
+TEST(ProgramOutput, ControlCharactersActOnTheScreen) {
+  platform::ScriptedConsole console;
+  console.screen().locate(14, 13);
+  show_program_output(console, "ab\tc\r\nxyz\rX\n\aend");
+  EXPECT_EQ(console.row(14).substr(12, 10), "ab  c     ");
+  EXPECT_EQ(console.row(15).substr(0, 4), "Xyz ");
+  EXPECT_EQ(console.row(16).substr(0, 4), "end ");
+  EXPECT_EQ(console.beeps(), 1);
 }
 
 }  // namespace

@@ -40,12 +40,19 @@ void erase(Screen& screen, const Echo& e) {
 
 }  // namespace
 
+Key Console::take_key() {
+  if (typed_ahead_.empty()) return read_key();
+  const Key k = typed_ahead_.front();
+  typed_ahead_.pop_front();
+  return k;
+}
+
 LineInput read_line(Console& console) {
   Screen& screen = console.screen();
   LineInput input;
   std::vector<Echo> echoes;
   for (;;) {
-    const Key k = console.read_key();
+    const Key k = console.take_key();
     if (int f = key::function_number(k)) {
       input.function_keys.push_back(f);
       continue;

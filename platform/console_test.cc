@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/console_scripted.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_support.h"
 
 namespace platform {
 namespace {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/text.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -18,10 +20,6 @@ namespace {
 
 constexpr char kEndOfFile = 26;
 constexpr std::size_t kReadChunk = 64 * 1024;
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),

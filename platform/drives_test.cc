@@ -10,7 +10,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/test_support.h"
+#include "platform/platform_test_support.h"
 #include "tests/support/file_bytes.h"
 
 namespace platform {

@@ -7,6 +7,7 @@
 
 #include "platform/failure.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -49,9 +50,8 @@ TEST(Printer, TheColumnCarriesAcrossSendsAndWidthChanges) {
 }
 
 TEST(FilePrinter, AppendsToItsFile) {
-  std::string tmpl = (fs::temp_directory_path() / "nuvir-printer-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  const fs::path dir = tmpl;
+  const test_support::TempFolder scratch("nuvir-printer");
+  const fs::path& dir = scratch.path();
   std::ofstream(dir / "PRN", std::ios::binary) << "before\r\n";
   {
     FilePrinter p(dir / "PRN");
@@ -67,7 +67,6 @@ TEST(FilePrinter, AppendsToItsFile) {
   } catch (const Failure& f) {
     EXPECT_EQ(f.number(), 76);
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,12 +3,18 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
+#include "frontend/dispatcher.h"
+#include "frontend/shell/choice.h"
 #include "frontend/shell/failure_screens.h"
+#include "frontend/shell/guarded.h"
+#include "frontend/shell/line_prompt.h"
 #include "frontend/shell/messages.h"
-#include "frontend/shell/prompt.h"
-#include "frontend/shell/test_support.h"
+#include "frontend/shell/name_rules.h"
+#include "frontend/shell/shell_test_support.h"
+#include "platform/text.h"
 
 namespace shell {
 namespace {
@@ -60,7 +66,7 @@ class Guarded : public ShellTest {};
 TEST_F(Guarded, ProbesReportTheKindOfTheDrivesCondition) {
   m.write_lines('C', "DATA.DAT", {"x"});
   EXPECT_EQ(probe(m.sh, 1, "C:data.dat"), 0);
-  EXPECT_TRUE(m.sh.guard.armed());
+  EXPECT_FALSE(m.sh.guard.armed());
   EXPECT_EQ(probe(m.sh, 1, "C:NOPE.DAT"), 1);
   EXPECT_EQ(probe(m.sh, 1, "C:../C/DATA.DAT"), 2);
   EXPECT_EQ(probe(m.sh, 1, "Q:DATA.DAT"), 6);
@@ -90,6 +96,48 @@ TEST_F(Guarded, OtherFailuresGoOnToTheHandlerWithTheirPlace) {
                platform::Failure);
   EXPECT_EQ(m.sh.place, 4242);
   EXPECT_THROW(guarded(m.sh, 1, [] { throw platform::Failure(62); }), platform::Failure);
+}
+
+// However a guarded operation ends, the guard is left as it was: nothing stays armed to
+// absorb a later failure, and an outer guarded operation still absorbs after an inner one.
+TEST_F(Guarded, NoWayOutLeavesTheGuardArmed) {
+  const auto fail = [](int number) { return [number] { throw platform::Failure(number); }; };
+  const struct {
+    const char* what;
+    std::function<void()> operation;
+    FailureKind kind;  // returned, when it returns
+    bool throws;
+  } cases[] = {
+      {"success", [] {}, kind::kNone, false},
+      {"absorbed", fail(failure::kDiskNotReady), kind::kNotReady, false},
+      {"handed on", fail(failure::kFileAlreadyOpen), kind::kNone, true},
+      {"a jump",
+       [] {
+         throw Jump{2, to(ScreenId::kMainMenu)};
+       },
+       kind::kNone, true},
+      {"inner success, then a failure",
+       [&] {
+         guarded(m.sh, 2, [] {});
+         throw platform::Failure(failure::kFileNotFound);
+       },
+       kind::kNotFound, false},
+  };
+  for (const auto& c : cases) {
+    FailureKind got = kind::kNone;
+    bool threw = false;
+    try {
+      got = guarded(m.sh, 1, c.operation);
+    } catch (...) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, c.throws) << c.what;
+    EXPECT_EQ(got, c.kind) << c.what;
+    EXPECT_FALSE(m.sh.guard.armed()) << c.what;
+    EXPECT_EQ(m.sh.guard.kind(), kind::kNone) << c.what;
+    EXPECT_THROW(unguarded(m.sh, 3, fail(failure::kFileNotFound)), platform::Failure) << c.what;
+  }
+  EXPECT_EQ(message_of(kind::kNotReady), 5);
 }
 
 // A screen for the dispatcher tests: waits for one key, then asks one question.
@@ -172,12 +220,27 @@ TEST_F(Dispatcher, KeysSeenWhilePrintingWaitForTheNextPrompt) {
   m.sh.keys.bind(2, to(ScreenId::kView));
   m.console.type("XY");
   poll_keys(m.sh);  // X is for the single-key wait, Y starts the answer
-  EXPECT_EQ(m.sh.typeahead.size(), 2u);
+  EXPECT_EQ(m.console.typed_ahead().size(), 2u);
   EXPECT_EQ(m.console.pending(), 0u);
   m.console.answer("Z");
   EXPECT_EQ(run(m.sh, ScreenId::kRunPrompt), 0);
   EXPECT_EQ(m.sh.state.default_data_set, "YZ");
   EXPECT_EQ(m.text(10), "Answer: YZ");
+}
+
+// Keys typed while printing go through the same line editor as keys typed at the prompt:
+// Backspace at the prompt takes back a character typed ahead.
+TEST_F(Dispatcher, KeysTypedAheadAreEditedAsIfTypedAtThePrompt) {
+  for (const bool ahead : {true, false}) {
+    m.console.type("kab");
+    if (ahead) poll_keys(m.sh);
+    m.console.feed(platform::key::character(platform::key::kBackspace));
+    m.console.enter();
+    EXPECT_EQ(run(m.sh, ScreenId::kRunPrompt), 0) << ahead;
+    EXPECT_EQ(m.sh.state.default_data_set, "a") << ahead;
+    EXPECT_EQ(m.text(10), "Answer: a") << ahead;
+    EXPECT_EQ(m.console.typed_ahead().size(), 0u) << ahead;
+  }
 }
 
 TEST_F(Dispatcher, ABoundKeySeenWhilePrintingJumpsAtOnce) {
@@ -191,7 +254,7 @@ TEST_F(Dispatcher, ABoundKeySeenWhilePrintingJumpsAtOnce) {
     EXPECT_EQ(j.function_key, 3);
     EXPECT_EQ(j.target.screen, ScreenId::kView);
   }
-  EXPECT_EQ(m.sh.typeahead.size(), 1u);
+  EXPECT_EQ(m.console.typed_ahead().size(), 1u);
 }
 
 TEST_F(Dispatcher, AScreenNotBuiltSaysSoAndLeadsToTheMainMenu) {
@@ -307,7 +370,7 @@ TEST(Answers, NameRulesAndUpperCase) {
   EXPECT_EQ(name_rule_message(".RES"), 9);
   EXPECT_EQ(name_rule_message("DATA.RES1"), 0);
   EXPECT_EQ(name_rule_message("RES"), 0);
-  EXPECT_EQ(upper("yes, ä-z"), "YES, \xc3\xa4-Z");
+  EXPECT_EQ(platform::upper("yes, ä-z"), "YES, \xc3\xa4-Z");
   EXPECT_EQ(file_spec('B', "x.dat"), "B:x.dat");
   EXPECT_EQ(file_spec(0, "x.dat"), ":x.dat");
 }

@@ -2,15 +2,18 @@
 
 #include <string>
 
-#include "frontend/shell/prompt.h"
+#include "frontend/shell/guarded.h"
+#include "frontend/shell/line_prompt.h"
+#include "frontend/shell/name_rules.h"
+#include "platform/text.h"
 
 namespace shell {
 
 namespace {
 
 namespace place {
-inline constexpr int kProgramFilesCheck = 2010;
-inline constexpr int kWriteParm = 2020;
+inline constexpr Place kProgramFilesCheck = 2010;
+inline constexpr Place kWriteParm = 2020;
 }  // namespace place
 
 constexpr char kSelectPrompt[] = "Select a,b,c,d or blank and press ENTER: ";
@@ -84,7 +87,7 @@ bool summary(Shell& sh) {
     print_at(sh, 11, 35, "INPUT  : " + drive_text(s.input_drive));
     print_at(sh, 12, 35, "OUTPUT : " + drive_text(s.output_drive));
     const std::string answer =
-        upper(ask(sh, 15, 17, "Are these the correct disk drives (yes or no)? "));
+        platform::upper(ask(sh, 15, 17, "Are these the correct disk drives (yes or no)? "));
     if (answer == "YES" || answer == "Y") return true;
     if (answer == "NO" || answer == "N") return false;
     sh.console.beep();
@@ -101,7 +104,7 @@ std::optional<char> drive_answer(std::string_view answer, char current) {
   return static_cast<char>(code);
 }
 
-int write_parm_res(Shell& sh) {
+FailureKind write_parm_res(Shell& sh) {
   const RunState& s = sh.state;
   return guarded(sh, place::kWriteParm, [&] {
     platform::TextFile& f = sh.drives.open_replacement(file_spec(s.program_drive, "parm.res"));
@@ -120,12 +123,10 @@ ScreenId drive_procedure(Shell& sh, DriveForm form) {
     if (!ask_drives(sh, form)) continue;
     if (!summary(sh)) continue;
     const std::string check = file_spec(sh.state.program_drive, "e1-zelk.res");
-    if (probe(sh, place::kProgramFilesCheck, check) == 0) {
+    if (probe(sh, place::kProgramFilesCheck, check) == kind::kNone) {
       write_parm_res(sh);
-      sh.guard.disarm();
       return ScreenId::kMainMenu;
     }
-    sh.guard.disarm();
     files_not_found_screen(sh);
     restart = false;
   }

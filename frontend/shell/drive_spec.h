@@ -21,7 +21,7 @@ ScreenId drive_procedure(Shell& sh, DriveForm form);
 std::optional<char> drive_answer(std::string_view answer, char current);
 
 // Writes parm.res on the program drive as one line of the three letters. Guarded: returns
-// the failure kind, 0 when written; a failure is not reported.
-int write_parm_res(Shell& sh);
+// the failure kind, kNone when written; a failure is not reported.
+FailureKind write_parm_res(Shell& sh);
 
 }  // namespace shell

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/shell/test_support.h"
+#include "frontend/shell/shell_test_support.h"
 
 namespace shell {
 namespace {

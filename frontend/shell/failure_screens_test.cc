@@ -1,8 +1,11 @@
 // The global failure handler: the error screens, the stop notice, and the disk-error prompt.
 #include "frontend/shell/failure_screens.h"
 
-#include "frontend/shell/prompt.h"
-#include "frontend/shell/test_support.h"
+#include "frontend/dispatcher.h"
+#include "frontend/shell/disk_error_prompt.h"
+#include "frontend/shell/guarded.h"
+#include "frontend/shell/line_prompt.h"
+#include "frontend/shell/shell_test_support.h"
 
 namespace shell {
 namespace {
@@ -110,8 +113,9 @@ TEST_F(Failures, DiskErrorPromptCopyVariantByKind) {
     platform::TextFile& target = m.drives.open_output("B:DST.DAT");
     m.console.type("zc");
     const int beeps = m.console.beeps();
-    EXPECT_EQ(disk_error_prompt(m.sh, DiskErrorVariant::kCopy, c.kind, &source, &target),
-              DiskErrorChoice::kTryAgain);
+    EXPECT_EQ(
+        disk_error_prompt(m.sh, DiskErrorVariant::kCopy, FailureKind(c.kind), &source, &target),
+        DiskErrorChoice::kTryAgain);
     EXPECT_EQ(m.console.beeps(), beeps + 1);
     EXPECT_EQ(m.row(12).substr(9, 59), m.sh.state.message(c.kind)) << c.kind;
     EXPECT_EQ(m.at(14, 10), c.row14) << c.kind;
@@ -131,8 +135,9 @@ TEST_F(Failures, DiskErrorPromptSaveVariant) {
   platform::TextFile& target = m.drives.open_output("A:SAVED.DAT");
   m.console.type("xQ");
   print_at(m.sh, 18, 1, "left over");
-  EXPECT_EQ(disk_error_prompt(m.sh, DiskErrorVariant::kSave, 4, nullptr, &target),
-            DiskErrorChoice::kQuit);
+  EXPECT_EQ(
+      disk_error_prompt(m.sh, DiskErrorVariant::kSave, kind::kWriteProtected, nullptr, &target),
+      DiskErrorChoice::kQuit);
   EXPECT_EQ(m.row(12).substr(11, 59), m.sh.state.message(4));
   EXPECT_EQ(m.row(14).substr(11, 47), "Remove write protect tab and press c to save or");
   EXPECT_EQ(m.at(15, 12), "press q to quit saving and return to Main Menu");
@@ -142,7 +147,8 @@ TEST_F(Failures, DiskErrorPromptSaveVariant) {
 TEST_F(Failures, DiskErrorPromptKeepsFunctionKeys) {
   m.sh.keys.bind(2, to(ScreenId::kMainMenu));
   m.console.feed(f(2));
-  EXPECT_THROW(disk_error_prompt(m.sh, DiskErrorVariant::kSave, 3, nullptr, nullptr), Jump);
+  EXPECT_THROW(disk_error_prompt(m.sh, DiskErrorVariant::kSave, kind::kDiskFull, nullptr, nullptr),
+               Jump);
 }
 
 }  // namespace

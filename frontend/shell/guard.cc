@@ -4,7 +4,7 @@
 
 namespace shell {
 
-int failure_kind_of(int number) {
+FailureKind failure_kind_of(int number) {
   namespace f = platform::failure;
   switch (number) {
     case f::kFileNotFound:
@@ -24,13 +24,13 @@ int failure_kind_of(int number) {
     case f::kDeviceIo:
       return kind::kDeviceIo;
     default:
-      return 0;
+      return kind::kNone;
   }
 }
 
 bool Guard::absorb(int number) {
-  const int k = failure_kind_of(number);
-  if (!armed() || k == 0) return false;
+  const FailureKind k = failure_kind_of(number);
+  if (!armed() || k == kind::kNone) return false;
   state_ = k;
   return true;
 }

@@ -1,11 +1,11 @@
-// The general help pages and the worksheet help screen.
+// The general help pages.
 #include "frontend/shell/help.h"
 
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "frontend/shell/test_support.h"
+#include "frontend/shell/shell_test_support.h"
 
 namespace shell {
 namespace {
@@ -80,34 +80,6 @@ TEST_F(Help, APageWithoutItsEndLineStopsTheProgram) {
   m.console.feed(character(' '));
   EXPECT_EQ(run(m.sh, ScreenId::kHelp), 1);
   EXPECT_EQ(m.text(1), "An error has occured in line : 5020  of the program.");
-}
-
-TEST_F(Help, WorksheetHelpShowsTheFirst23Lines) {
-  std::string text;
-  for (int i = 1; i <= 30; ++i) text += "help line " + std::to_string(i) + "\r\n";
-  m.write('A', "hsNUVIR.res", text);
-  m.sh.screens.add(ScreenId::kWorksheetPage, [](Shell& sh) {
-    worksheet_help(sh);
-    return ScreenId::kEnd;
-  });
-  run_until_keys_end(ScreenId::kWorksheetPage);
-  EXPECT_EQ(m.text(1), "help line 1");
-  EXPECT_EQ(m.text(23), "help line 23");
-  EXPECT_EQ(m.text(24), "");
-  EXPECT_EQ(m.row(25),
-            std::string(22, ' ') + "Press any key to continue editing" + std::string(25, ' '));
-  m.console.feed(character(' '));
-  EXPECT_EQ(run(m.sh, ScreenId::kWorksheetPage), 0);
-}
-
-TEST_F(Help, AWorksheetHelpShorterThan23LinesStopsTheProgram) {
-  m.write_lines('A', "hsNUVIR.res", {"only", "two"});
-  m.sh.screens.add(ScreenId::kWorksheetPage, [](Shell& sh) {
-    worksheet_help(sh);
-    return ScreenId::kEnd;
-  });
-  EXPECT_EQ(run(m.sh, ScreenId::kWorksheetPage), 1);
-  EXPECT_EQ(m.text(1), "An error has occured in line : 5040  of the program.");
 }
 
 }  // namespace

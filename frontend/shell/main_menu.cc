@@ -2,15 +2,17 @@
 
 #include <string>
 
-#include "frontend/shell/prompt.h"
+#include "frontend/shell/choice.h"
+#include "frontend/shell/guarded.h"
+#include "frontend/shell/line_prompt.h"
 
 namespace shell {
 
 namespace {
 
 namespace place {
-inline constexpr int kCloseAll = 3010;
-inline constexpr int kListing = 3510;
+inline constexpr Place kCloseAll = 3010;
+inline constexpr Place kListing = 3510;
 }  // namespace place
 
 ScreenId credits(Shell& sh) {
@@ -30,7 +32,7 @@ ScreenId main_menu(Shell& sh) {
   sh.screen().set_colour(platform::kNormal);
   sh.screen().clear();
   unguarded(sh, place::kCloseAll, [&] { sh.drives.close_all(); });
-  sh.guard.disarm();
+  sh.guard.disarm();  // whatever was interrupted starts afresh
   sh.keys.all_off();
   stop_keeping_work(sh);
   if (s.run_requested) return ScreenId::kRunEntry;
@@ -75,11 +77,10 @@ ScreenId file_listing(Shell& sh) {
   const char drive = sh.state.listing_drive;
   sh.screen().clear();
   sh.screen().print_line("These are the files on drive " + drive_text(drive));
-  const int failed = guarded(sh, place::kListing, [&] {
+  const FailureKind failed = guarded(sh, place::kListing, [&] {
     if (drive >= 'A' && drive <= 'D') sh.commands.run("DIR " + std::string(1, drive) + ":*.*/W/P");
   });
-  if (failed) report(sh, 11, 1, failed);
-  sh.guard.disarm();
+  if (failed) report(sh, 11, 1, message_of(failed));
   print_at(sh, 25, 23, "***  Press any key to continue  ***");
   sh.screen().locate(1, 1);
   wait_key(sh);

@@ -1,8 +1,9 @@
 // The main menu, credits, exit screen and the F4 file listing.
 #include "frontend/shell/main_menu.h"
 
-#include "frontend/shell/prompt.h"
-#include "frontend/shell/test_support.h"
+#include "frontend/shell/line_prompt.h"
+#include "frontend/shell/name_rules.h"
+#include "frontend/shell/shell_test_support.h"
 
 namespace shell {
 namespace {

@@ -1,6 +1,7 @@
 #include "frontend/shell/screens.h"
 
 #include "frontend/shell/drive_spec.h"
+#include "frontend/shell/failure_screens.h"
 #include "frontend/shell/help.h"
 #include "frontend/shell/main_menu.h"
 #include "frontend/shell/startup.h"
@@ -16,6 +17,7 @@ void register_shell_screens(Registry& r) {
         [](Shell& sh) { return drive_procedure(sh, DriveForm::kStartUp); });
   r.add(ScreenId::kHelp, general_help);
   r.add(ScreenId::kFileListing, file_listing);
+  r.add(handle_failure);
 }
 
 }  // namespace shell

@@ -1,7 +1,6 @@
 #pragma once
-// The shell context every screen works on, the screen registry and the dispatcher that runs
-// screens one after another, and the helpers that guard a disk operation.
-#include <deque>
+// The shell context every screen works on, and the registry of screens and of the failure
+// handler. The loop that runs the screens is above them all (frontend/dispatcher.h).
 #include <functional>
 #include <map>
 
@@ -12,23 +11,33 @@
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/drives.h"
-#include "platform/failure.h"
 #include "platform/printer.h"
 
 namespace shell {
 
 // A screen draws, asks and returns the next screen.
 using ScreenFn = std::function<ScreenId(Shell&)>;
+// Where a failure that no guarded operation absorbed goes; returns the next screen.
+using FailureHandler = std::function<ScreenId(Shell&, FailureNumber)>;
 
 class Registry {
  public:
   void add(ScreenId id, ScreenFn fn) { screens_[id] = std::move(fn); }
-  bool has(ScreenId id) const { return screens_.count(id) != 0; }
-  // Runs the screen; one not registered says so and leads back to the main menu.
-  ScreenId show(ScreenId id, Shell& sh) const;
+  void add(FailureHandler handler) { failure_handler_ = std::move(handler); }
+
+  // The screen registered for an id, or null.
+  const ScreenFn* find(ScreenId id) const {
+    const auto it = screens_.find(id);
+    return it == screens_.end() ? nullptr : &it->second;
+  }
+  // The failure handler, or null when none is registered.
+  const FailureHandler* failure_handler() const {
+    return failure_handler_ ? &failure_handler_ : nullptr;
+  }
 
  private:
   std::map<ScreenId, ScreenFn> screens_;
+  FailureHandler failure_handler_;
 };
 
 class Shell {
@@ -48,9 +57,7 @@ class Shell {
   Guard guard;
   Registry screens;
   // The program place of the step running now; the stop notice names it.
-  int place = 0;
-  // Keys that arrived while printing was polled for function keys; read before the console.
-  std::deque<platform::Key> typeahead;
+  Place place;
   // Writes the work a screen keeps when the program is told to end or its terminal goes; set
   // by keep_work.
   std::function<void(Shell&)> work_keeper;
@@ -66,39 +73,13 @@ struct ProgramEnd {
 // From now until the next main menu, Ctrl+C reaches the screens as a key (kCtrlC) instead of
 // ending the program, and when the program is told to end (SIGTERM) or its terminal goes
 // (SIGHUP), `keeper` writes what must not be lost before the program ends.
-void keep_work(Shell& sh, std::function<void(Shell&)> keeper);
-void stop_keeping_work(Shell& sh);
-
-// Runs screens from the first one until the program ends; returns the exit status: 0 after
-// the exit screen, non-zero after a stop notice. Jumps of the function keys and failures
-// are caught here: a failure goes to the global failure handler. An end asked for by a signal
-// (platform::EndRequested) lets the work keeper write, and goes on to the caller.
-int run(Shell& sh, ScreenId first = ScreenId::kStartUp);
-
-// Arms the guarded state and runs the operation. A disk failure of the seven kinds is
-// absorbed (the rest of the operation is skipped) and its kind returned; 0 means success.
-// Every other failure goes on to the global failure handler. The state is left as it is
-// (still armed, or holding the kind) for the caller to read and disarm.
-template <class Operation>
-int guarded(Shell& sh, int place, Operation&& operation) {
-  sh.place = place;
-  sh.guard.arm();
-  try {
-    operation();
-  } catch (const platform::Failure& f) {
-    if (!sh.guard.absorb(f.number())) throw;
-  }
-  return sh.guard.kind();
+inline void keep_work(Shell& sh, std::function<void(Shell&)> keeper) {
+  sh.work_keeper = std::move(keeper);
+  sh.console.keep_work(true);
 }
-
-// An operation whose failures go to the global failure handler, marked with its place.
-template <class Operation>
-decltype(auto) unguarded(Shell& sh, int place, Operation&& operation) {
-  sh.place = place;
-  return operation();
+inline void stop_keeping_work(Shell& sh) {
+  sh.console.keep_work(false);
+  sh.work_keeper = nullptr;
 }
-
-// Failure numbers the shell raises itself: reading past the end of a file.
-inline constexpr int kInputPastEnd = 62;
 
 }  // namespace shell

@@ -4,19 +4,21 @@
 #include <string>
 
 #include "frontend/shell/drive_spec.h"
+#include "frontend/shell/guarded.h"
+#include "frontend/shell/line_prompt.h"
 #include "frontend/shell/messages.h"
-#include "frontend/shell/prompt.h"
+#include "frontend/shell/name_rules.h"
 
 namespace shell {
 
 namespace {
 
 namespace place {
-inline constexpr int kParmHere = 1010;
-inline constexpr int kParmOnDrive = 1020;
-inline constexpr int kChangeDrive = 1030;
-inline constexpr int kReadParm = 1040;
-inline constexpr int kProgramFilesCheck = 1050;
+inline constexpr Place kParmHere = 1010;
+inline constexpr Place kParmOnDrive = 1020;
+inline constexpr Place kChangeDrive = 1030;
+inline constexpr Place kReadParm = 1040;
+inline constexpr Place kProgramFilesCheck = 1050;
 }  // namespace place
 
 // The notice block of the second welcome screen.
@@ -82,13 +84,15 @@ platform::TextFile* find_parm(Shell& sh) {
   s.parm_found_elsewhere = false;
   s.drive_changed_pending = false;
   platform::TextFile* file = nullptr;
-  if (guarded(sh, place::kParmHere, [&] { file = &sh.drives.open_input("parm.res"); }) == 0)
+  if (guarded(sh, place::kParmHere, [&] { file = &sh.drives.open_input("parm.res"); }) ==
+      kind::kNone)
     return file;
   s.parm_found_elsewhere = true;
   s.drive_changed_pending = true;
   for (char drive : s.drive_search) {
     const std::string spec = file_spec(drive, "parm.res");
-    if (guarded(sh, place::kParmOnDrive, [&] { file = &sh.drives.open_input(spec); }) != 0)
+    if (guarded(sh, place::kParmOnDrive, [&] { file = &sh.drives.open_input(spec); }) !=
+        kind::kNone)
       continue;
     unguarded(sh, place::kChangeDrive, [&] { sh.commands.run(std::string(1, drive) + ":"); });
     s.found_drive = drive;
@@ -124,7 +128,6 @@ void read_parm(Shell& sh, platform::TextFile& file) {
     s.output_drive = line.size() > 2 ? line[2] : 0;
     sh.drives.close(file);
   });
-  sh.guard.disarm();
 }
 
 // Asks for the program drive until an answer is accepted.
@@ -153,12 +156,10 @@ ScreenId check_program_files(Shell& sh) {
   s.program_files_retried = false;
   for (;;) {
     const std::string spec = file_spec(s.program_drive, "e1-zelk.res");
-    if (probe(sh, place::kProgramFilesCheck, spec) == 0) {
+    if (probe(sh, place::kProgramFilesCheck, spec) == kind::kNone) {
       if (s.program_files_retried) write_parm_res(sh);
-      sh.guard.disarm();
       return ScreenId::kMainMenu;
     }
-    sh.guard.disarm();
     s.program_files_retried = true;
     sh.console.beep();
     installation_screen(sh);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "frontend/shell/test_support.h"
+#include "frontend/shell/shell_test_support.h"
 
 namespace shell {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform/failure.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace worksheet {
 namespace {
@@ -16,10 +17,7 @@ namespace fs = std::filesystem;
 class DataSetFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("nuvir-ws-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = scratch.path();
     platform::DriveMap map;
     for (int i = 0; i < 4; ++i) {
       map.folders[i] = root / std::string(1, static_cast<char>('A' + i));
@@ -27,10 +25,7 @@ class DataSetFileTest : public ::testing::Test {
     }
     drives = std::make_unique<platform::Drives>(map);
   }
-  void TearDown() override {
-    drives.reset();
-    fs::remove_all(root);
-  }
+  void TearDown() override { drives.reset(); }
   void put(const std::string& name, const std::string& bytes) {
     std::ofstream(root / "B" / name, std::ios::binary) << bytes;
   }
@@ -42,6 +37,7 @@ class DataSetFileTest : public ::testing::Test {
     return r;
   }
 
+  test_support::TempFolder scratch{"nuvir-ws"};
   fs::path root;
   std::unique_ptr<platform::Drives> drives;
   Grid grid;

@@ -2,10 +2,13 @@
 
 #include <string>
 
-#include "frontend/shell/failure_screens.h"
-#include "frontend/shell/help.h"
-#include "frontend/shell/prompt.h"
+#include "frontend/shell/disk_error_prompt.h"
+#include "frontend/shell/guarded.h"
+#include "frontend/shell/line_prompt.h"
+#include "frontend/shell/name_rules.h"
 #include "frontend/worksheet/data_set_file.h"
+#include "frontend/worksheet/help.h"
+#include "platform/text.h"
 
 namespace worksheet {
 namespace {
@@ -14,15 +17,15 @@ using shell::ScreenId;
 using shell::Shell;
 
 namespace place {
-constexpr int kProbe = 3120;
-constexpr int kRecoveryProbe = 3130;
-constexpr int kRecoveryDrop = 3140;
-constexpr int kLoadOpen = 3210;
-constexpr int kLoadRead = 3220;
-constexpr int kTemplateOpen = 3310;
-constexpr int kTemplateRead = 3320;
-constexpr int kSave = 3410;
-constexpr int kCopyProbe = 3510;
+constexpr shell::Place kProbe = 3120;
+constexpr shell::Place kRecoveryProbe = 3130;
+constexpr shell::Place kRecoveryDrop = 3140;
+constexpr shell::Place kLoadOpen = 3210;
+constexpr shell::Place kLoadRead = 3220;
+constexpr shell::Place kTemplateOpen = 3310;
+constexpr shell::Place kTemplateRead = 3320;
+constexpr shell::Place kSave = 3410;
+constexpr shell::Place kCopyProbe = 3510;
 }  // namespace place
 
 constexpr std::string_view kPageOne = "e1-zelk.res";
@@ -122,7 +125,6 @@ void drop_recovery(Shell& sh, Worksheet& ws) {
   ws.recovered = false;
   shell::guarded(sh, place::kRecoveryDrop,
                  [&] { sh.drives.remove(recovery_spec(ws.drive, sh.state.default_data_set)); });
-  sh.guard.disarm();
 }
 
 // Asked, in the manner of the exit question, before a data set with recovered work is loaded:
@@ -137,7 +139,7 @@ bool load_recovered_answer(Shell& sh, const std::string& name) {
   for (;;) {
     shell::blank_row(sh, 12, 2, 72);
     const std::string answer =
-        shell::upper(shell::ask(sh, 12, 10, "Enter your choice and press ENTER: "));
+        platform::upper(shell::ask(sh, 12, 10, "Enter your choice and press ENTER: "));
     if (answer == "LOAD") return true;
     if (answer == "DROP") return false;
     sh.console.beep();
@@ -158,10 +160,9 @@ ScreenId write_data_set_screen(Shell& sh, Worksheet& ws, int marker_line) {
     sh.screen().clear();
     shell::print_at(sh, 10, 20, name + " now being saved on drive " + shell::drive_text(ws.drive));
     sh.drives.close_all();
-    const int kind = shell::guarded(sh, place::kSave,
-                                    [&] { write_data_set(sh.drives, spec, ws.grid, marker_line); });
-    sh.guard.disarm();
-    if (kind == 0) {
+    const shell::FailureKind kind = shell::guarded(
+        sh, place::kSave, [&] { write_data_set(sh.drives, spec, ws.grid, marker_line); });
+    if (kind == shell::kind::kNone) {
       if (ws.recovered) drop_recovery(sh, ws);
       return ScreenId::kMainMenu;
     }
@@ -179,14 +180,13 @@ ScreenId write_data_set_screen(Shell& sh, Worksheet& ws, int marker_line) {
 // name gets the beep and its shell message on message_row, and nullopt. Otherwise the probe's
 // failure kind: 0 the file exists, 1 it does not (refused unless missing_ok).
 std::optional<int> checked_name(Shell& sh, const Worksheet& ws, const std::string& name,
-                                int message_row, int place, bool missing_ok) {
+                                int message_row, shell::Place place, bool missing_ok) {
   sh.screen().locate(message_row, 1);
   if (const int rule = shell::name_rule_message(name)) {
     shell::report(sh, message_row, 1, rule);
     return std::nullopt;
   }
-  const int kind = shell::probe(sh, place, shell::file_spec(ws.drive, name));
-  sh.guard.disarm();
+  const shell::FailureKind kind = shell::probe(sh, place, shell::file_spec(ws.drive, name));
   if (kind > (missing_ok ? 1 : 0)) {
     shell::report(sh, message_row, 1, kind);
     return std::nullopt;
@@ -219,9 +219,8 @@ ScreenId choose_data_set(Shell& sh, Worksheet& ws) {
     sh.state.default_data_set = name;
     keys_off(sh, {2, 4});
     ws.recovered = false;
-    const bool has_recovery =
-        shell::probe(sh, place::kRecoveryProbe, recovery_spec(ws.drive, name)) == 0;
-    sh.guard.disarm();
+    const bool has_recovery = shell::probe(sh, place::kRecoveryProbe,
+                                           recovery_spec(ws.drive, name)) == shell::kind::kNone;
     if (has_recovery) {
       if (load_recovered_answer(sh, name)) {
         const ScreenId next =
@@ -286,7 +285,7 @@ ScreenId page_screen(Shell& sh, Worksheet& ws) {
   Worksheet* w = &ws;
   sh.keys.bind(1, shell::to([w](Shell& s) {
                  w->editor->justify();
-                 shell::worksheet_help(s);
+                 worksheet_help(s);
                  return ScreenId::kWorksheetPage;
                }));
   sh.keys.bind(5, shell::to(ScreenId::kWorksheetCopy));
@@ -328,7 +327,7 @@ ScreenId exit_question(Shell& sh, Worksheet& ws) {
   for (;;) {
     shell::blank_row(sh, 12, 2, 72);
     const std::string answer =
-        shell::upper(shell::ask(sh, 12, 10, "Enter your choice and press ENTER: "));
+        platform::upper(shell::ask(sh, 12, 10, "Enter your choice and press ENTER: "));
     if (answer == "CANCEL") {
       if (ws.recovered) drop_recovery(sh, ws);
       return ScreenId::kMainMenu;

@@ -10,9 +10,10 @@
 
 #include "frontend/shell/messages.h"
 #include "frontend/shell/screens.h"
-#include "frontend/shell/testing.h"
 #include "frontend/worksheet/data_set_file.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace worksheet {
 namespace {
@@ -157,9 +158,8 @@ using test_support::file_bytes;
 // Runs the engine on a data set as the front end would: INPUT.RES beside the model life
 // tables. Returns OUTPUT.RES.
 std::string run_engine_on(const std::string& data_set) {
-  const fs::path dir = fs::temp_directory_path() / ("nuvir-ws-zelk-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test_support::TempFolder scratch("nuvir-ws-zelk");
+  const fs::path& dir = scratch.path();
   for (const auto& entry : fs::directory_iterator(NUVIR_DATA_DIR)) {
     const std::string name = entry.path().filename().string();
     if (name.size() == 5 && name.rfind("TAB", 0) == 0) fs::copy_file(entry.path(), dir / name);
@@ -168,9 +168,7 @@ std::string run_engine_on(const std::string& data_set) {
   const std::string command =
       "cd '" + dir.string() + "' && '" ZELK_PROGRAM "' >/dev/null 2>&1 </dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
-  std::string report = file_bytes(dir / "OUTPUT.RES");
-  fs::remove_all(dir);
-  return report;
+  return file_bytes(dir / "OUTPUT.RES");
 }
 #endif
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -62,9 +63,7 @@ int expected_lines(const Sample& sample) {
 class SampleRun : public ::testing::TestWithParam<Sample> {
  protected:
   void SetUp() override {
-    scratch_ = fs::temp_directory_path() /
-               ("samples_test_" + std::to_string(getpid()) + "_" + GetParam().name);
-    fs::remove_all(scratch_);
+    scratch_ = folder_.path();
     fs::create_directories(scratch_ / "run");
     fs::path data = SAMPLES_DATA_DIR;
     for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
@@ -76,7 +75,6 @@ class SampleRun : public ::testing::TestWithParam<Sample> {
     }
     fs::copy_file(data / GetParam().name, scratch_ / "run" / "INPUT.RES");
   }
-  void TearDown() override { fs::remove_all(scratch_); }
 
   // Starts zelk in the run folder; returns its exit status.
   int run_zelk() {
@@ -87,6 +85,7 @@ class SampleRun : public ::testing::TestWithParam<Sample> {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  test_support::TempFolder folder_{"samples-test"};
   fs::path scratch_;
   std::set<std::string> tables_;
 };

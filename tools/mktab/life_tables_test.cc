@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace mktab {
 namespace {
@@ -25,21 +26,7 @@ void write_bytes(const fs::path& path, const std::string& text) {
 }
 
 // A scratch folder that disappears with the test.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    path_ = fs::temp_directory_path() /
-            ("mktab_test_" + std::to_string(getpid()) + "_" + std::to_string(counter_++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
+using ScratchFolder = test_support::TempFolder;
 
 // A valid csv with made-up figures: row r of every table has q = (N + 1 - r) * 0.01 plus a
 // small step per age, so every column falls and every value lies in (0, 1).

@@ -1,0 +1,32 @@
+#pragma once
+// A program runner for tests: starts nothing, records each run and answers with the output
+// and the start error the test gives it.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/program_runner.h"
+
+namespace platform::testing {
+
+class FakeProgramRunner final : public ProgramRunner {
+ public:
+  struct Run {
+    std::filesystem::path program;
+    std::vector<std::string> args;
+    std::filesystem::path folder;
+  };
+
+  int run(const std::filesystem::path& program, const std::vector<std::string>& args,
+          const std::filesystem::path& folder, const Output& output) override {
+    runs.push_back({program, args, folder});
+    if (start_error == 0 && !writes.empty()) output(writes);
+    return start_error;
+  }
+
+  std::string writes;   // what every run writes
+  int start_error = 0;  // an errno: the program does not start
+  std::vector<Run> runs;
+};
+
+}  // namespace platform::testing
