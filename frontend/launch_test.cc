@@ -2,11 +2,12 @@
 #include "frontend/launch.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "tests/support/temp_folder.h"
 
 namespace launch {
 namespace {
@@ -87,9 +88,6 @@ TEST(DrivesNotice, TheFolderFitsOneRow) {
 class ChoosingTheMachineFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "nuvir-launch-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
     fs::create_directories(root_ / "usr/share/nuvir");
     std::ofstream(root_ / "usr/share/nuvir/e1-zelk.res") << "template\r\n";
     fs::create_directories(root_ / "usr/bin");
@@ -102,13 +100,13 @@ class ChoosingTheMachineFolder : public ::testing::Test {
     home_ = (root_ / "home/me").string();
     where_ = {root_ / "work", root_ / "usr/bin/NUVIR", nullptr, home_.c_str()};
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   Machine choose(std::vector<std::string> args = {}) {
     return choose_machine_folder(parse(args), where_);
   }
 
-  fs::path root_;
+  test_support::TempFolder scratch_{"nuvir-launch"};
+  fs::path root_ = scratch_.path();
   std::string home_;
   Surroundings where_;
 };

@@ -2,7 +2,6 @@
 #include "platform/machine_folder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -31,9 +31,6 @@ std::set<std::string> names_in(const fs::path& folder) {
 class MachineSetUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "nuvir-machine-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
     const fs::path data = root_ / "usr/share/nuvir";
     for (const char* name : {"e1-zelk.res", "mini-hlp.res", "CHILD1.DAT"})
       write(data / name, std::string(name) + " as installed\r\n");
@@ -53,11 +50,10 @@ class MachineSetUp : public ::testing::Test {
     machine_ = root_ / "home/.local/share/nuvir";
     c_ = machine_ / "C";
   }
-  void TearDown() override { fs::remove_all(root_); }
-
   std::string c(const std::string& name) const { return test_support::file_bytes(c_ / name); }
 
-  fs::path root_, machine_, c_;
+  test_support::TempFolder scratch_{"nuvir-machine"};
+  fs::path root_ = scratch_.path(), machine_, c_;
   InstalledFiles from_;
 };
 
