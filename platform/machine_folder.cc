@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/drives.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -15,13 +16,8 @@ namespace {
 
 constexpr const char* kDriveFolders[] = {"A", "B", "C", "D"};
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool same_ignoring_case(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return upper(x) == upper(y); });
+  return upper(a) == upper(b);
 }
 
 bool ends_with(const std::string& s, const std::string& end) {
