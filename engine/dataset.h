@@ -23,6 +23,30 @@ struct RunRecord {
   Row women{};  // data types 1 to 3 only
 };
 
+// How far the reading of a whole data set got, in the order of the run: title, header, then
+// (when the header's data type, month and sex pass) the data records.
+struct DataSetReading {
+  enum class Outcome {
+    whole,         // every record the data type needs was read
+    empty,         // no title record: nothing to report
+    unreadable,    // a record missing or not numeric: the procedure-failed notice
+    header_fault,  // a data type, month or sex that fails its check; no data record read
+  };
+  Outcome outcome = Outcome::empty;
+  // header_fault with a bad data type: the three records after the header were not all there.
+  bool short_after_data_type = false;
+  // unreadable: the record (from 1) that could not be read, and, when it was there but not
+  // numeric, the failing field.
+  int record = 0;
+  bool missing = false;
+  records::RecordReader::Fault fault;
+};
+
+// Reads one data set the way the run does; `run` holds what was read. `reading` is filled as
+// the reading goes, so that it tells how far it got when a failed read throws
+// FatalFileError part way (header_fault: the header had been read).
+void read_data_set(records::RecordReader& in, RunRecord& run, DataSetReading& reading);
+
 // Each read gives the outcome of its fixed-column read.
 records::ReadOutcome read_title(records::RecordReader& in, RunRecord& run);
 records::ReadOutcome read_header(records::RecordReader& in, RunRecord& run);

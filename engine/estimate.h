@@ -18,14 +18,21 @@ constexpr int exact_age(int group) {
   return group <= 3 ? group : 5 * (group - 3);
 }
 
+// Where an estimate lies in its family's model life table.
+enum class Placement { in_table, above_table, below_table };
+
 struct AgeGroupEstimate {
   double multiplier = 0;      // k(i)
   double q = 0;               // q(x)
   double time_reference = 0;  // t(x)
   double reference_date = 0;
-  double q1 = 0;    // q(1)
+  double q1 = 0;    // q(1); the markers 0.999 and 0 outside the table
   double q4_1 = 0;  // 4q1
   double q5 = 0;    // q(5)
+  Placement placement = Placement::in_table;
+  // In the table: the Coale-Demeny level (1 to 25) or the life expectancy (35 to 75) at the
+  // estimate, r - 1 + F of the interpolation. The report never prints it.
+  double level = 0;
 };
 
 struct Estimates {

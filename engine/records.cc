@@ -191,10 +191,13 @@ ReadOutcome RecordReader::read(const Layout& layout, std::vector<InputValue>& va
       case Item::Kind::integer:
       case Item::Kind::real: {
         // A comma ends the field early and the next item starts right after it.
+        const std::size_t start = column;
         std::string_view field = columns(width);
         std::size_t next = column + width;
+        std::size_t field_width = width;
         if (const std::size_t comma = field.find(','); comma != std::string_view::npos) {
           field = field.substr(0, comma);
+          field_width = comma;
           next = column + comma + 1;
         }
         column = next;
@@ -202,7 +205,11 @@ ReadOutcome RecordReader::read(const Layout& layout, std::vector<InputValue>& va
         v.kind = item.kind;
         const bool ok = item.kind == Item::Kind::integer ? parse_integer(field, v.integer)
                                                          : parse_real(field, item.decimals, v.real);
-        if (!ok) return ReadOutcome::read_error;
+        if (!ok) {
+          fault_ = {static_cast<int>(start + 1), static_cast<int>(start + field_width),
+                    std::string(field)};
+          return ReadOutcome::read_error;
+        }
         break;
       }
     }

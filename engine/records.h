@@ -88,6 +88,15 @@ class RecordReader {
   // end of file.
   bool next_record(std::string_view& record);
 
+  // Where the last read that ended with a read error failed: the field's columns (from 1)
+  // and its characters as they stood.
+  struct Fault {
+    int first_column = 0;
+    int last_column = 0;
+    std::string field;
+  };
+  const Fault& fault() const { return fault_; }
+
  private:
   bool refill();
 
@@ -101,6 +110,7 @@ class RecordReader {
   bool at_end_ = false;
   // A record that crosses a chunk boundary: its first kKeptColumns + 1 characters.
   std::string carry_;
+  Fault fault_;
 };
 
 // Field parsers, given the field's characters (commas already dealt with by the reader);

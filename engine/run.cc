@@ -6,20 +6,14 @@
 #include <cstring>
 
 #include "engine/checks.h"
-#include "engine/convert.h"
 #include "engine/dataset.h"
-#include "engine/estimate.h"
+#include "engine/estimation.h"
 #include "engine/files.h"
-#include "engine/lifetable.h"
 #include "engine/records.h"
-#include "engine/report.h"
-#include "engine/summary.h"
 
 namespace zelk {
 
 namespace {
-
-using records::ReadOutcome;
 
 constexpr const char* kInputName = "INPUT.RES";
 constexpr const char* kOutputName = "OUTPUT.RES";
@@ -36,84 +30,34 @@ void open_input(const std::filesystem::path& folder, InputFile& input) {
                          " cannot be opened: " + std::strerror(input.error()));
 }
 
-// The estimation: checks of the averages and the mean age, estimates of all nine families,
-// their placement in the model life tables, and the report.
-void estimation_step(const std::filesystem::path& folder, RunRecord& run, const Averages& averages,
-                     records::LineSink& out) {
-  ReportInput report;
-  report.mean_age_default = run.mean_age == 0;
-  if (report.mean_age_default) run.mean_age = 27.0;
-
-  const std::vector<int> failing = failing_age_groups(averages);
-  if (!failing.empty()) {
-    write_averages_error(out, failing);
-    return;
-  }
-  if (!mean_age_in_range(run.mean_age)) {
-    write_mean_age_error(out);
-    return;
-  }
-
-  Estimates& e = report.estimates;
-  estimate(averages, run.mean_age, e);
-  set_reference_dates(run.month, run.year, e);
-  LifeTable table;
-  for (int f = 1; f <= kFamilies; ++f) {
-    load_life_table(folder, run.sex, f, table);
-    place_family(f, table, e);
-  }
-  round_for_report(e);
-
-  report.title = run.title;
-  report.sex = run.sex;
-  report.month = run.month;
-  report.year = run.year;
-  report.mean_age = run.mean_age;
-  report.averages = averages;
-  write_estimation_report(out, report);
-}
-
 // Steps 2 to 10 of a run; every return leads to the stop.
 void read_check_estimate(const std::filesystem::path& folder, records::RecordReader& in,
                          records::LineSink& out) {
-  RunRecord run;
-  switch (read_title(in, run)) {
-    case ReadOutcome::end_of_file:
-      return;
-    case ReadOutcome::read_error:
-      write_procedure_failed(out);
-      return;
-    case ReadOutcome::ok:
-      break;
+  RunRecord data;
+  DataSetReading reading;
+  try {
+    read_data_set(in, data, reading);
+  } catch (const FatalFileError&) {
+    // The data type error stands before the records that the failed read skipped.
+    if (reading.outcome == DataSetReading::Outcome::header_fault &&
+        (data.data_type < 1 || data.data_type > 5))
+      write_data_type_error(out, data.data_type);
+    throw;
   }
-  if (read_header(in, run) != ReadOutcome::ok) {
-    write_procedure_failed(out);
-    return;
+  Estimation estimation;
+  if (reading.outcome != DataSetReading::Outcome::empty &&
+      reading.outcome != DataSetReading::Outcome::unreadable) {
+    FolderTables tables(folder);
+    try {
+      estimation = evaluate(data, tables);
+    } catch (const FatalFileError&) {
+      // Tables are read only once every check has passed: the input report stands before
+      // the fault, as it was written before the estimation began.
+      write_input_report(out, data);
+      throw;
+    }
   }
-  if (run.data_type < 1 || run.data_type > 5) {
-    write_data_type_error(out, run.data_type);
-    if (skip_data_records(in) != ReadOutcome::ok) write_procedure_failed(out);
-    return;
-  }
-  if (run.month < 1 || run.month > 12) {
-    write_month_error(out, run.month);
-    return;
-  }
-  if (run.sex < 1 || run.sex > 3) {
-    write_sex_error(out, run.sex);
-    return;
-  }
-  if (read_data_records(in, run) != ReadOutcome::ok) {
-    write_procedure_failed(out);
-    return;
-  }
-  if (run.data_type <= 3 && !women_valid(run.women)) {
-    write_women_error(out, run.women);
-    return;
-  }
-  const Averages averages = convert(run.data_type, run.first_row, run.second_row, run.women);
-  write_input_report(out, run);
-  estimation_step(folder, run, averages, out);
+  write_report(out, data, reading, estimation);
 }
 
 }  // namespace

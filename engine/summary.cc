@@ -20,11 +20,15 @@ void place_family(int family, const LifeTable& table, Estimates& e) {
   for (int i = 0; i < kAgeGroups; ++i) {
     AgeGroupEstimate& a = e.at(family, i + 1);
     const double q = a.q;
+    a.level = 0;
     if (q > t[0][i]) {
+      a.placement = Placement::above_table;
       a.q1 = a.q4_1 = a.q5 = kAboveTableMarker;
     } else if (q < t[n - 1][i]) {
+      a.placement = Placement::below_table;
       a.q1 = a.q4_1 = a.q5 = 0;
     } else {
+      a.placement = Placement::in_table;
       // q lies in [T(N), T(1)], so some row r >= 2 is not greater than q.
       int r = 1;
       while (r < n - 1 && t[r][i] > q) ++r;
@@ -36,6 +40,8 @@ void place_family(int family, const LifeTable& table, Estimates& e) {
       a.q1 = t[r - 1][0] * (1 - weight) + t[r][0] * weight;
       a.q5 = t[r - 1][3] * (1 - weight) + t[r][3] * weight;
       a.q4_1 = (a.q5 - a.q1) / (1 - a.q1);
+      // Rows r - 1 and r from 1 are the indexes r - 1 and r here.
+      a.level = first_level(family) - 1 + r + weight;
     }
   }
 }

@@ -9,13 +9,20 @@ namespace zelk {
 // The marker for an estimate above the first row of its table (single precision, widened).
 constexpr double kAboveTableMarker = double(0.999f);
 
+// The level that row 1 of the family's table stands for: life expectancy 35 for the
+// Tessaravendill families, mortality level 1 for the Coale-Demeny families.
+inline int first_level(int family) {
+  return family < kFirstCoaleDemeny ? 35 : 1;
+}
+
 // The enumeration date as a year with a fraction, the month standing for its middle.
 double decimal_date(int month, int year);
 
 // Reference date = enumeration date - t(x), from the unrounded t(x).
 void set_reference_dates(int month, int year, Estimates& estimates);
 
-// q(1), 4q1 and q(5) of the seven estimates of `family`, from its table.
+// q(1), 4q1, q(5), the placement and the level of the seven estimates of `family`, from its
+// table.
 void place_family(int family, const LifeTable& table, Estimates& estimates);
 
 // The nearest multiple of 0.1, halves away from zero.

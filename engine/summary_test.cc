@@ -26,19 +26,21 @@ TEST(Summary, PlacementInTheTable) {
     int group;  // table column
     double q;
     double q1, q5;
+    Placement placement = Placement::in_table;
+    double level = 0;  // r - 1 + F: the Coale-Demeny level
   };
   const Case cases[] = {
-      {"above row 1", 2, T(1, 2) * 1.0001, marker, marker},
-      {"highest estimate", 1, double(0.9999999f), marker, marker},
-      {"below row N", 3, T(25, 3) * 0.9999, 0, 0},
-      {"lowest estimate", 7, double(0.0000001f), 0, 0},
-      {"exactly row 1", 5, T(1, 5), T(1, 1), T(1, 4)},
-      {"exactly row N", 5, T(25, 5), T(25, 1), T(25, 4)},
-      {"exactly row 7", 6, T(7, 6), T(7, 1), T(7, 4)},
+      {"above row 1", 2, T(1, 2) * 1.0001, marker, marker, Placement::above_table},
+      {"highest estimate", 1, double(0.9999999f), marker, marker, Placement::above_table},
+      {"below row N", 3, T(25, 3) * 0.9999, 0, 0, Placement::below_table},
+      {"lowest estimate", 7, double(0.0000001f), 0, 0, Placement::below_table},
+      {"exactly row 1", 5, T(1, 5), T(1, 1), T(1, 4), Placement::in_table, 1},
+      {"exactly row N", 5, T(25, 5), T(25, 1), T(25, 4), Placement::in_table, 25},
+      {"exactly row 7", 6, T(7, 6), T(7, 1), T(7, 4), Placement::in_table, 7},
       {"halfway rows 10 and 11", 4, (T(10, 4) + T(11, 4)) / 2, (T(10, 1) + T(11, 1)) / 2,
-       (T(10, 4) + T(11, 4)) / 2},
+       (T(10, 4) + T(11, 4)) / 2, Placement::in_table, 10.5},
       {"a quarter rows 3 and 4", 2, T(3, 2) * 0.75 + T(4, 2) * 0.25,
-       T(3, 1) * 0.75 + T(4, 1) * 0.25, T(3, 4) * 0.75 + T(4, 4) * 0.25},
+       T(3, 1) * 0.75 + T(4, 1) * 0.25, T(3, 4) * 0.75 + T(4, 4) * 0.25, Placement::in_table, 3.25},
   };
   for (const Case& c : cases) {
     Estimates e;
@@ -47,12 +49,30 @@ TEST(Summary, PlacementInTheTable) {
     const AgeGroupEstimate& a = e.at(6, c.group);
     EXPECT_DOUBLE_EQ(a.q1, c.q1) << c.what;
     EXPECT_DOUBLE_EQ(a.q5, c.q5) << c.what;
+    EXPECT_EQ(a.placement, c.placement) << c.what;
+    EXPECT_DOUBLE_EQ(a.level, c.level) << c.what;
     if (c.q1 == marker || c.q1 == 0) {
       EXPECT_EQ(a.q4_1, c.q1) << c.what;
     } else {
       EXPECT_DOUBLE_EQ(a.q4_1, (c.q5 - c.q1) / (1 - c.q1)) << c.what;
     }
   }
+}
+
+// The Tessaravendill tables' rows stand for life expectancy 35 to 75.
+TEST(Summary, LevelAsLifeExpectancy) {
+  LifeTable t;
+  t.rows = 41;
+  for (int r = 0; r < 41; ++r)
+    for (int j = 0; j < 7; ++j) t.q[r][j] = (64 - r) / 128.0 * (j + 1) / 8.0;
+  Estimates e;
+  e.at(1, 3).q = (t.q[9][2] + t.q[10][2]) / 2;  // halfway rows 10 and 11
+  e.at(1, 4).q = t.q[0][3];
+  e.at(1, 5).q = t.q[40][4];
+  place_family(1, t, e);
+  EXPECT_DOUBLE_EQ(e.at(1, 3).level, 44.5);
+  EXPECT_DOUBLE_EQ(e.at(1, 4).level, 35);
+  EXPECT_DOUBLE_EQ(e.at(1, 5).level, 75);
 }
 
 TEST(Summary, EqualNeighbourRowsDoNotDivideByZero) {

@@ -1,0 +1,176 @@
+#pragma once
+// Charts of the estimates: a measure against reference date, one series per population, one
+// panel per model family. The layout turns the estimates into a drawing of plain shapes in
+// pixels; the SVG and PNG writers only render that drawing, so both show the same picture.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zelk::chart {
+
+// ---- What is plotted ----
+
+enum class Measure { q5, q1, q4_1, q };
+
+// From the option's spelling: q5, q1, q4_1, q.
+std::optional<Measure> measure_named(std::string_view name);
+// As a demographer writes it: q(5), q(1), 4q1, q(x).
+std::string_view measure_label(Measure measure);
+
+enum class Placement { ok, above_table, below_table };
+
+// One age group's estimate in one family.
+struct Estimate {
+  int family = 0;     // 1..9
+  int age_group = 0;  // 1..7, 15-19 .. 45-49
+  double reference_date = 0;
+  double q = 0;  // q(x), whatever the placement
+  Placement placement = Placement::ok;
+  double q1 = 0, q4_1 = 0, q5 = 0;  // only when placed
+};
+
+struct Population {
+  std::string name;  // the legend's text: title or identifiers
+  double enumeration_date = 0;
+  std::vector<Estimate> estimates;
+};
+
+struct Options {
+  Measure measure = Measure::q5;
+  std::vector<int> families;  // in the order given; empty: all nine
+  std::string title;          // empty: "<measure> by reference date"
+  // Populations that could not be estimated: named in the note under the chart.
+  std::vector<std::string> not_estimated;
+};
+
+// The value of `measure` of an estimate; nothing when it lies outside its table.
+std::optional<double> measure_value(const Estimate& estimate, Measure measure);
+
+// The family's name as the data files spell it: NORTH ... WEST, LATIN_AM ... GENERAL.
+std::string_view family_key(int family);
+// As the report heads it: NORTH ... WEST, LATIN AM ... GENERAL.
+std::string_view family_heading(int family);
+// The family named `name` (its key or heading, any letter case), or 0.
+int family_named(std::string_view name);
+// "15-19" .. "45-49".
+std::string age_group_label(int age_group);
+
+// ---- Axes ----
+
+// A scale with round ticks: every multiple of `step` from `first` to `last`.
+struct Ticks {
+  double first = 0, last = 0, step = 1;
+  int decimals = 0;  // enough to tell the ticks apart
+  int count() const;
+  double at(int i) const;
+};
+
+// Round ticks covering [low, high]: the finest step of 1, 2 or 5 times a power of ten, and
+// at least `min_step` (1 for calendar years), that needs no more than `max_intervals`.
+Ticks round_ticks(double low, double high, double min_step, int max_intervals);
+
+// ---- The drawing ----
+
+struct Colour {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Colour&) const = default;
+};
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+struct Stroke {
+  Colour colour;
+  double width = 1;
+  std::vector<double> dash;  // on, off, ... in pixels; empty: solid
+};
+
+enum class Shape { circle, square, triangle_up, diamond, triangle_down, hexagon };
+
+// The outline of a marker centred on (0, 0) whose bounding box is 2r wide and high; a
+// circle has no corners and gives nothing.
+std::vector<Point> shape_outline(Shape shape, double r);
+
+struct Rect {
+  double x = 0, y = 0, width = 0, height = 0;
+  std::optional<Colour> fill;
+  std::optional<Stroke> stroke;
+  std::string role;    // "plot-area" for a panel's frame
+  std::string family;  // a panel's
+};
+
+struct Polyline {
+  std::vector<Point> points;
+  Stroke stroke;
+  std::string role;                // "series", "grid", "axis", "tick", "enumeration-date", "legend"
+  std::string population, family;  // for series and enumeration dates
+  double value = 0;                // a tick's value, an enumeration date
+};
+
+enum class Anchor { start, middle, end };
+
+struct Text {
+  Point at;  // the baseline's start, middle or end
+  std::string text;
+  double size = 12;
+  Anchor anchor = Anchor::start;
+  bool bold = false;
+  bool vertical = false;  // turned a quarter left, reading upwards
+  Colour colour;
+  std::string role;  // "title", "panel-title", "x-tick", "y-tick", "axis-title", "legend", "note"
+  double value = 0;  // a tick label's value
+};
+
+// One plotted estimate.
+struct Marker {
+  Point at;
+  Shape shape = Shape::circle;
+  double r = 4;
+  Colour colour;
+  bool hollow = false;
+  bool estimate = true;  // false for the legend's samples
+  std::string population, family, age_group;
+  double date = 0, value = 0;  // unrounded
+};
+
+// A panel's plot area, with the scales that map estimates onto it.
+struct Panel {
+  std::string family;
+  Rect area;
+  Ticks x, y;
+};
+
+using Item = std::variant<Rect, Polyline, Text, Marker>;
+
+struct Drawing {
+  double width = 0, height = 0;
+  std::string title;
+  std::vector<Panel> panels;
+  std::vector<Item> items;               // painted in order
+  int above_table = 0, below_table = 0;  // estimates left out
+};
+
+// Lays out the chart; every population gets a series in every panel.
+Drawing lay_out(const std::vector<Population>& populations, const Options& options);
+
+// ---- Writers ----
+
+// A standalone SVG document. Inside an HTML page `embedded` leaves out the XML declaration.
+std::string write_svg(const Drawing& drawing, bool embedded = false);
+// PNG bytes at `scale` pixels per drawing pixel; throws std::runtime_error when cairo fails.
+std::string write_png(const Drawing& drawing, double scale = 2);
+
+// Text with every byte that is not part of well-formed UTF-8, and every control character
+// but tab and line ends, replaced by U+FFFD.
+std::string clean_utf8(std::string_view text);
+// Text made safe for XML and HTML: markup characters escaped, control characters and bytes
+// that are not UTF-8 replaced.
+std::string escape_xml(std::string_view text);
+// The shortest text that reads back to the same double.
+std::string shortest(double value);
+
+}  // namespace zelk::chart

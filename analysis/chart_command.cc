@@ -1,0 +1,245 @@
+// zelk chart: the estimates of many populations by reference date, as SVG or PNG; and zelk
+// report: their report, or one HTML page with their charts.
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+#include "analysis/chart.h"
+#include "analysis/chart_input.h"
+#include "analysis/command.h"
+#include "analysis/html_report.h"
+#include "analysis/output.h"
+#include "analysis/pipeline.h"
+#include "analysis/population.h"
+#include "analysis/result.h"
+#include "analysis/text.h"
+#include "analysis/writers.h"
+#include "engine/estimation.h"
+#include "engine/files.h"
+
+namespace zelk::analysis {
+
+namespace {
+
+const std::string_view kInputHelp =
+    "The FILEs (- for standard input) are read as by 'zelk estimate': data set files as\n"
+    "NUVIR writes them, or tidy CSV files with one row per population and age group.\n";
+
+const std::string_view kStatusHelp =
+    "\n"
+    "Exit status: 0 when every population was estimated, 1 when at least one failed its\n"
+    "checks (the others are still shown), 2 for a usage or file error (nothing written).\n";
+
+const std::string_view kChartHelp =
+    "Usage: zelk chart [OPTIONS] FILE...\n"
+    "\n"
+    "Draws a measure of child mortality against the reference date of each estimate, one\n"
+    "series per population, in a panel for each model family. The estimates of the seven\n"
+    "age groups of the women of a population are joined in order of age group; that of the\n"
+    "15-19 group is drawn hollow and not joined. A dotted line marks each population's\n"
+    "enumeration date; estimates outside the model life tables are left out and counted in\n"
+    "a note.\n"
+    "\n";
+
+const std::string_view kChartHelpEnd =
+    "\n"
+    "Without -o the chart is written as SVG to standard output.\n";
+
+const std::vector<OptionSpec>& chart_options() {
+  static const std::vector<OptionSpec> specs = [] {
+    std::vector<OptionSpec> s = {
+        {"measure", 'm', "MEASURE",
+         "q5 (the default), q1, q4_1, or q: the q(x) of each age group itself"},
+        {"family", 0, "FAMILY",
+         "a panel for FAMILY (NORTH, SOUTH, EAST, WEST, LATIN_AM, CHILEAN, SO_ASIAN, "
+         "FAR_EAST, GENERAL); repeatable; without it all nine"},
+        {"title", 0, "TEXT", "the chart's title"},
+    };
+    s.insert(s.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
+    // -o names the picture: its ending tells SVG from PNG.
+    s[3].help = "write to FILE.svg or FILE.png (made beside it, moved over it when complete)";
+    return s;
+  }();
+  return specs;
+}
+
+const std::string_view kReportHelp =
+    "Usage: zelk report [--html] [OPTIONS] FILE...\n"
+    "\n"
+    "Writes the report of every population: the fixed-layout report of each data set as\n"
+    "OUTPUT.RES holds it, one after another, or with --html one self-contained page that\n"
+    "holds, for each population, its input, the estimates of both model systems, the summary\n"
+    "measures with their reference dates, and its chart. The page needs no network and no\n"
+    "script, reads on a phone, and prints one population to a page.\n"
+    "\n";
+
+const std::vector<OptionSpec>& report_options() {
+  static const std::vector<OptionSpec> specs = [] {
+    std::vector<OptionSpec> s = {{"html", 0, "", "write one HTML page"}};
+    s.insert(s.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
+    return s;
+  }();
+  return specs;
+}
+
+void write_text(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool ends_with_ignoring_case(std::string_view name, std::string_view ending) {
+  return name.size() >= ending.size() &&
+         equal_ignoring_case(name.substr(name.size() - ending.size()), ending);
+}
+
+std::optional<std::string> output_target(const ParsedArgs& parsed) {
+  if (const auto o = parsed.values.find("output"); o != parsed.values.end()) return o->second;
+  return std::nullopt;
+}
+
+void tell_failure(Console& console, const Population& p, const PopulationResult& r) {
+  console.err << "zelk: " << (p.problem.empty() ? p.where + ": " + r.message : r.message) << "\n";
+}
+
+struct ChartRequest {
+  chart::Options options;
+  bool png = false;
+};
+
+ChartRequest chart_request(const ParsedArgs& parsed) {
+  ChartRequest request;
+  if (const auto m = parsed.values.find("measure"); m != parsed.values.end()) {
+    const auto measure = chart::measure_named(m->second);
+    if (!measure) throw UsageError("unknown measure '" + m->second + "': q5, q1, q4_1 or q");
+    request.options.measure = *measure;
+  }
+  if (const auto f = parsed.all_values.find("family"); f != parsed.all_values.end())
+    for (const std::string& name : f->second) {
+      const int family = chart::family_named(name);
+      if (family == 0)
+        throw UsageError("unknown family '" + name +
+                         "': NORTH, SOUTH, EAST, WEST, LATIN_AM, CHILEAN, SO_ASIAN, FAR_EAST "
+                         "or GENERAL");
+      std::vector<int>& families = request.options.families;
+      if (std::find(families.begin(), families.end(), family) == families.end())
+        families.push_back(family);
+    }
+  if (const auto t = parsed.values.find("title"); t != parsed.values.end())
+    request.options.title = t->second;
+  if (const auto target = output_target(parsed)) {
+    if (ends_with_ignoring_case(*target, ".png"))
+      request.png = true;
+    else if (!ends_with_ignoring_case(*target, ".svg"))
+      throw UsageError("cannot tell the picture's format from '" + *target +
+                       "': name a .svg or a .png file");
+  }
+  if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");
+  return request;
+}
+
+}  // namespace
+
+int chart_command(const std::vector<std::string>& args, Console& console) {
+  const std::vector<OptionSpec>& specs = chart_options();
+  ParsedArgs parsed;
+  ChartRequest request;
+  try {
+    parsed = parse_args(args, specs);
+    if (parsed.has("help")) {
+      write_text(console.out, std::string(kChartHelp) + std::string(kInputHelp) + "\nOptions:\n" +
+                                  options_help(specs) + std::string(kChartHelpEnd) +
+                                  std::string(kStatusHelp));
+      return kAllEstimated;
+    }
+    request = chart_request(parsed);
+  } catch (const UsageError& error) {
+    console.err << "zelk chart: " << error.what() << "\nTry 'zelk chart --help'.\n";
+    return kUsageOrFileError;
+  }
+
+  bool any_failed = false;
+  try {
+    LoadedTables tables(find_tables(parsed, console));
+    const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in);
+    // A chart needs all its points; a population's are few.
+    std::vector<Population> estimated;
+    std::vector<chart::Population> series;
+    Population population;
+    while (inputs->next(population)) {
+      const PopulationResult result = estimate_population(population, tables);
+      if (result.failed) {
+        any_failed = true;
+        tell_failure(console, population, result);
+        request.options.not_estimated.push_back(
+            population_label(population, inputs->identifier_names()));
+        continue;
+      }
+      series.push_back(chart_population(population, result, ""));
+      estimated.push_back(population);
+    }
+    const std::vector<std::string> names = legend_names(estimated);
+    for (std::size_t i = 0; i < series.size(); ++i) series[i].name = names[i];
+    const chart::Drawing drawing = chart::lay_out(series, request.options);
+    Output output(output_target(parsed), console.out);
+    output.buffer() = request.png ? chart::write_png(drawing) : chart::write_svg(drawing);
+    output.commit();
+  } catch (const FileError& error) {
+    console.err << "zelk: " << error.what() << "\n";
+    return kUsageOrFileError;
+  } catch (const FatalFileError& error) {
+    console.err << "zelk: " << error.what() << "\n";
+    return kUsageOrFileError;
+  } catch (const std::runtime_error& error) {  // cairo could not draw
+    console.err << "zelk: " << error.what() << "\n";
+    return kUsageOrFileError;
+  }
+  return any_failed ? kSomeFailed : kAllEstimated;
+}
+
+int report_command(const std::vector<std::string>& args, Console& console) {
+  const std::vector<OptionSpec>& specs = report_options();
+  ParsedArgs parsed;
+  try {
+    parsed = parse_args(args, specs);
+    if (parsed.has("help")) {
+      write_text(console.out, std::string(kReportHelp) + std::string(kInputHelp) + "\nOptions:\n" +
+                                  options_help(specs) + std::string(kStatusHelp));
+      return kAllEstimated;
+    }
+    if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");
+  } catch (const UsageError& error) {
+    console.err << "zelk report: " << error.what() << "\nTry 'zelk report --help'.\n";
+    return kUsageOrFileError;
+  }
+
+  bool any_failed = false;
+  try {
+    LoadedTables tables(find_tables(parsed, console));
+    const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in);
+    Output output(output_target(parsed), console.out);
+    const bool html = parsed.has("html");
+    // As many workers as zelk estimate takes by default.
+    const int jobs = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    any_failed = run_pipeline(
+                     *inputs, tables,
+                     [html] { return html ? make_html_writer() : make_writer(Format::report); },
+                     output, console.err, jobs)
+                     .any_failed;
+    output.commit();
+  } catch (const FileError& error) {
+    console.err << "zelk: " << error.what() << "\n";
+    return kUsageOrFileError;
+  } catch (const FatalFileError& error) {
+    console.err << "zelk: " << error.what() << "\n";
+    return kUsageOrFileError;
+  }
+  return any_failed ? kSomeFailed : kAllEstimated;
+}
+
+}  // namespace zelk::analysis

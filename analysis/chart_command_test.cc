@@ -1,0 +1,183 @@
+// zelk chart and zelk report as a user runs them: options, outputs and errors.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/command.h"
+#include "tests/support/file_bytes.h"
+
+namespace zelk::analysis {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::file_bytes;
+
+// Two regions of one census (data type 1), the second with a woman count of 0 in one age
+// group when `with_failure`.
+std::string regions_csv(bool with_failure) {
+  const char* rows[] = {"760,673,4876",   "2991,2607,4238", "4948,4272,3613", "6272,5287,3190",
+                        "6640,5515,2756", "7134,5834,2606", "6226,4937,2226"};
+  std::string csv = "region,age_group,month,year,sex,ceb,surviving,women,title\n";
+  const char* ages[] = {"15-19", "20-24", "25-29", "30-34", "35-39", "40-44", "45-49"};
+  for (const char* region : {"North", "Coast", "Hills"})
+    for (int g = 0; g < 7; ++g) {
+      std::string row = rows[g];
+      if (with_failure && std::string(region) == "Hills" && g == 3) row = "6272,5287,0";
+      csv += std::string(region) + "," + ages[g] + ",7,1985,3," + row + ",\"Census 1985, " +
+             region + "\"\n";
+    }
+  return csv;
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class ChartCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("zelk-chart-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    write("regions.csv", regions_csv(false));
+    write("failing.csv", regions_csv(true));
+    write("noheader.csv", "");
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+  }
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  // zelk with `args`, every FILE operand taken in the test's folder, the sample tables.
+  Outcome zelk(std::vector<std::string> args) {
+    for (std::string& a : args)
+      if (a.starts_with("@")) a = path(a.substr(1));
+    args.insert(args.begin() + 1, {"--tables", ZELK_DATA});
+    const fs::path out_file = folder_ / "stdout";
+    const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::ostringstream err;
+    Console console{-1, out, err, {}};
+    const int status = command_main(args, console);
+    ::close(out);
+    return {status, file_bytes(out_file), err.str()};
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(ChartCommand, OptionsAndTheirErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // a part of the message; empty: none
+  } cases[] = {
+      {{"chart", "--measure", "q9", "@regions.csv"}, 2, "unknown measure 'q9': q5, q1, q4_1 or q"},
+      {{"chart", "--family", "WESTERN", "@regions.csv"}, 2, "unknown family 'WESTERN'"},
+      {{"chart", "--family", "west", "--family"}, 2, "the option --family needs a value"},
+      {{"chart", "-o", "@chart.pdf", "@regions.csv"}, 2, "name a .svg or a .png file"},
+      {{"chart", "-o", "@chart.svg"}, 2, "no input FILE given"},
+      {{"chart", "--colour", "red", "@regions.csv"}, 2, "unknown option --colour"},
+      {{"chart", "-o", "@chart.svg", "@missing.csv"}, 2, "missing.csv"},
+      {{"chart", "-o", "@chart.svg", "@noheader.csv"}, 2, "noheader.csv"},
+      {{"chart", "-o", "@chart.svg", "@regions.csv"}, 0, ""},
+      {{"chart", "-o", "@CHART.PNG", "--measure", "q4_1", "@regions.csv"}, 0, ""},
+      {{"chart", "--family", "LATIN_AM", "--family", "latin am", "@regions.csv"}, 0, ""},
+      {{"chart", "-o", "@chart.svg", "@failing.csv"}, 1, "failing.csv lines 16-22"},
+      {{"report", "--html", "-o", "@page.html", "@noheader.csv"}, 2, "noheader.csv"},
+      {{"report", "--html", "--measure", "q1", "@regions.csv"}, 2, "unknown option --measure"},
+      {{"report", "--html", "-o", "@page.html", "@failing.csv"}, 1, "failing.csv lines 16-22"},
+      {{"report", "@regions.csv"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const Outcome run = zelk(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.err.empty())
+      EXPECT_EQ(run.err, "");
+    else
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    if (c.status == 2) {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
+// A failed run leaves the old picture or page as it was and no staged file beside it.
+TEST_F(ChartCommand, AFailedRunLeavesTheOldFile) {
+  write("chart.svg", "old chart");
+  write("page.html", "old page");
+  EXPECT_EQ(zelk({"chart", "-o", "@chart.svg", "@regions.csv", "@missing.csv"}).status, 2);
+  EXPECT_EQ(zelk({"report", "--html", "-o", "@page.html", "@regions.csv", "@noheader.csv"}).status,
+            2);
+  EXPECT_EQ(file_bytes(folder_ / "chart.svg"), "old chart");
+  EXPECT_EQ(file_bytes(folder_ / "page.html"), "old page");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++files;
+  EXPECT_EQ(files, 6u);  // three CSVs, stdout and the two old files
+}
+
+TEST_F(ChartCommand, ThePictureFollowsTheNamesEnding) {
+  ASSERT_EQ(zelk({"chart", "-o", "@a.svg", "@regions.csv"}).status, 0);
+  ASSERT_EQ(zelk({"chart", "-o", "@b.Png", "@regions.csv"}).status, 0);
+  const Outcome to_stdout = zelk({"chart", "@regions.csv"});
+  EXPECT_TRUE(file_bytes(folder_ / "a.svg").starts_with("<?xml version=\"1.0\""));
+  EXPECT_TRUE(file_bytes(folder_ / "b.Png").starts_with("\x89PNG\r\n\x1a\n"));
+  EXPECT_EQ(to_stdout.out, file_bytes(folder_ / "a.svg"));
+}
+
+TEST_F(ChartCommand, FamiliesAreThePanelsInTheOrderGivenOnce) {
+  const Outcome run =
+      zelk({"chart", "--family", "WEST", "--family", "north", "--family", "West", "@regions.csv"});
+  ASSERT_EQ(run.status, 0);
+  std::vector<std::string> panels;
+  const std::string mark = "class=\"plot-area\" data-family=\"";
+  for (std::size_t at = run.out.find(mark); at != std::string::npos;
+       at = run.out.find(mark, at + 1)) {
+    const std::size_t start = at + mark.size();
+    panels.push_back(run.out.substr(start, run.out.find('"', start) - start));
+  }
+  EXPECT_EQ(panels, (std::vector<std::string>{"WEST", "NORTH"}));
+}
+
+TEST_F(ChartCommand, APopulationThatFailsIsNamedAndTheOthersDrawn) {
+  const Outcome run = zelk({"chart", "--family", "WEST", "@failing.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("failing.csv lines 16-22: "), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("Not estimated (failed its checks): Census 1985, Hills."),
+            std::string::npos);
+  EXPECT_NE(run.out.find("data-population=\"Census 1985, North\""), std::string::npos);
+  EXPECT_EQ(run.out.find("data-population=\"Census 1985, Hills\""), std::string::npos);
+}
+
+TEST_F(ChartCommand, ReportWithoutHtmlIsTheFixedLayoutReport) {
+  const Outcome report = zelk({"report", "@regions.csv"});
+  const Outcome estimate = zelk({"estimate", "--format", "report", "@regions.csv"});
+  EXPECT_EQ(report.status, 0);
+  EXPECT_FALSE(report.out.empty());
+  EXPECT_EQ(report.out, estimate.out);
+}
+
+TEST_F(ChartCommand, HelpNamesTheCommandsAndTheirOptions) {
+  const Outcome top = zelk({"--help"});
+  EXPECT_NE(top.out.find("  chart "), std::string::npos);
+  EXPECT_NE(top.out.find("  report "), std::string::npos);
+  const Outcome chart = zelk({"chart", "--help"});
+  EXPECT_EQ(chart.status, 0);
+  for (const char* option : {"--measure", "--family", "--title", "--output", "--tables"})
+    EXPECT_NE(chart.out.find(option), std::string::npos) << option;
+  EXPECT_NE(zelk({"report", "--help"}).out.find("--html"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelk::analysis

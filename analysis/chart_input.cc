@@ -1,0 +1,83 @@
+#include "analysis/chart_input.h"
+
+#include <set>
+
+#include "engine/summary.h"
+
+namespace zelk::analysis {
+
+namespace {
+
+std::string trimmed_title(const Population& p) {
+  std::string title = p.data.title;
+  while (!title.empty() && (title.back() == ' ' || title.back() == '\t')) title.pop_back();
+  std::size_t start = title.find_first_not_of(" \t");
+  return start == std::string::npos ? std::string() : title.substr(start);
+}
+
+std::string identifier_text(const Population& p) {
+  std::string text;
+  for (const std::string& value : p.identifiers) {
+    if (value.empty()) continue;
+    if (!text.empty()) text += " / ";
+    text += value;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string population_label(const Population& p, const std::vector<std::string>&) {
+  if (std::string title = trimmed_title(p); !title.empty()) return title;
+  if (std::string ids = identifier_text(p); !ids.empty()) return ids;
+  return p.where;
+}
+
+std::vector<std::string> legend_names(const std::vector<Population>& pops) {
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  bool titles_distinct = true;
+  for (const Population& p : pops) {
+    names.push_back(trimmed_title(p));
+    titles_distinct = titles_distinct && !names.back().empty() && seen.insert(names.back()).second;
+  }
+  if (titles_distinct) return names;
+  names.clear();
+  seen.clear();
+  for (const Population& p : pops) {
+    std::string name = identifier_text(p);
+    if (name.empty()) name = trimmed_title(p);
+    if (name.empty() || !seen.insert(name).second)
+      name += (name.empty() ? "" : " ") + ("(" + p.where + ")");
+    seen.insert(name);
+    names.push_back(name);
+  }
+  return names;
+}
+
+chart::Population chart_population(const Population& p, const PopulationResult& result,
+                                   std::string name) {
+  chart::Population c;
+  c.name = std::move(name);
+  c.enumeration_date = decimal_date(p.data.month, p.data.year);
+  if (result.failed) return c;
+  for (int f = 1; f <= kFamilies; ++f)
+    for (int g = 1; g <= kAgeGroups; ++g) {
+      const AgeGroupEstimate& a = result.estimation.estimates.at(f, g);
+      chart::Estimate e;
+      e.family = f;
+      e.age_group = g;
+      e.reference_date = a.reference_date;
+      e.q = a.q;
+      e.placement = a.placement == Placement::above_table   ? chart::Placement::above_table
+                    : a.placement == Placement::below_table ? chart::Placement::below_table
+                                                            : chart::Placement::ok;
+      e.q1 = a.q1;
+      e.q4_1 = a.q4_1;
+      e.q5 = a.q5;
+      c.estimates.push_back(e);
+    }
+  return c;
+}
+
+}  // namespace zelk::analysis

@@ -1,0 +1,71 @@
+#include "analysis/columns.h"
+
+#include "analysis/text.h"
+#include "engine/summary.h"
+
+namespace zelk::analysis {
+
+const std::array<Column, 23> kColumns = {{
+    {ColumnId::title, "title", Scope::population},
+    {ColumnId::enumeration_date, "enumeration_date", Scope::population},
+    {ColumnId::sex, "sex", Scope::population},
+    {ColumnId::mean_age, "mean_age", Scope::population},
+    {ColumnId::mean_age_default, "mean_age_default", Scope::population},
+    {ColumnId::data_type, "data_type", Scope::population},
+    {ColumnId::family, "family", Scope::estimate},
+    {ColumnId::equations, "equations", Scope::estimate},
+    {ColumnId::age_group, "age_group", Scope::age_group},
+    {ColumnId::x, "x", Scope::age_group},
+    {ColumnId::P, "P", Scope::age_group},
+    {ColumnId::S, "S", Scope::age_group},
+    {ColumnId::D, "D", Scope::age_group},
+    {ColumnId::k, "k", Scope::estimate},
+    {ColumnId::q, "q", Scope::estimate},
+    {ColumnId::t, "t", Scope::estimate},
+    {ColumnId::reference_date, "reference_date", Scope::estimate},
+    {ColumnId::level, "level", Scope::estimate},
+    {ColumnId::q1, "q1", Scope::estimate},
+    {ColumnId::q4_1, "q4_1", Scope::estimate},
+    {ColumnId::q5, "q5", Scope::estimate},
+    {ColumnId::status, "status", Scope::estimate},
+    {ColumnId::message, "message", Scope::population},
+}};
+
+const std::array<int, 9> kFamilyOrder = {6, 7, 8, 9, 1, 2, 3, 4, 5};
+
+bool is_reserved_name(std::string_view name) {
+  if (equal_ignoring_case(name, "estimates") || equal_ignoring_case(name, "data_set")) return true;
+  for (const Column& c : kColumns)
+    if (equal_ignoring_case(name, c.name)) return true;
+  return false;
+}
+
+std::string_view family_name(int family) {
+  static constexpr std::string_view kNames[9] = {
+      "LATIN_AM", "CHILEAN", "SO_ASIAN", "FAR_EAST", "GENERAL", "NORTH", "SOUTH", "EAST", "WEST"};
+  return kNames[family - 1];
+}
+
+std::string_view age_group_label(int group) {
+  static constexpr std::string_view kLabels[7] = {"15-19", "20-24", "25-29", "30-34",
+                                                  "35-39", "40-44", "45-49"};
+  return kLabels[group - 1];
+}
+
+void estimate_cell(ColumnId column, const Population& population, const PopulationResult& result,
+                   int family, int group, CellSink& sink) {
+  cell_value(column, population, result, family, group, sink);
+}
+
+void failure_cell(ColumnId column, const PopulationResult& result, CellSink& sink) {
+  switch (column) {
+    case ColumnId::status:
+      return sink.text("error");
+    case ColumnId::message:
+      return sink.text(result.message);
+    default:
+      return sink.empty();
+  }
+}
+
+}  // namespace zelk::analysis

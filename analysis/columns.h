@@ -1,0 +1,170 @@
+#pragma once
+// The one table of the estimate columns that the CSV and JSON writers share: their names and
+// order, and the value of every cell. A writer gives a CellSink that formats each kind.
+#include <array>
+#include <string_view>
+
+#include "analysis/population.h"
+#include "analysis/result.h"
+#include "engine/summary.h"
+
+namespace zelk::analysis {
+
+enum class ColumnId {
+  title,
+  enumeration_date,
+  sex,
+  mean_age,
+  mean_age_default,
+  data_type,
+  family,
+  equations,
+  age_group,
+  x,
+  P,
+  S,
+  D,
+  k,
+  q,
+  t,
+  reference_date,
+  level,
+  q1,
+  q4_1,
+  q5,
+  status,
+  message,
+};
+
+// A population column is the same on every row of a population (in JSON: a field of the
+// population's object); the other columns are fields of each estimate: an age_group column
+// is the same for every family of an age group, an estimate column belongs to one family and
+// age group.
+enum class Scope { population, age_group, estimate };
+
+struct Column {
+  ColumnId id;
+  std::string_view name;
+  Scope scope;
+};
+
+// In output order, after the identifier columns.
+extern const std::array<Column, 23> kColumns;
+
+// Names that an identifier column may not have (compared ignoring case): the output columns
+// and the JSON field `estimates`.
+bool is_reserved_name(std::string_view name);
+
+// Family numbers in output order, the report's: NORTH, SOUTH, EAST, WEST, then LATIN AM,
+// CHILEAN, SO ASIAN, FAR EAST, GENERAL.
+extern const std::array<int, 9> kFamilyOrder;
+std::string_view family_name(int family);     // the report's heading, blanks as underscores
+std::string_view age_group_label(int group);  // "15-19" for group 1 .. "45-49" for 7
+
+class CellSink {
+ public:
+  virtual ~CellSink() = default;
+  virtual void empty() = 0;
+  virtual void text(std::string_view value) = 0;
+  virtual void number(double value) = 0;  // written as the shortest text that reads back
+  virtual void integer(long long value) = 0;
+  virtual void boolean(bool value) = 0;
+};
+
+// The cell of `column` for an estimated population's family and age group (1..7).
+// cell_value does the same for any type with CellSink's members, without virtual calls.
+template <class Sink>
+void cell_value(ColumnId column, const Population& population, const PopulationResult& result,
+                int family, int group, Sink& sink);
+void estimate_cell(ColumnId column, const Population& population, const PopulationResult& result,
+                   int family, int group, CellSink& sink);
+
+// The cell of `column` for a failed population: only status and message are filled.
+void failure_cell(ColumnId column, const PopulationResult& result, CellSink& sink);
+
+// ---- The values ----
+
+namespace detail {
+
+inline std::string_view sex_word(int sex) {
+  static constexpr std::string_view kWords[3] = {"male", "female", "both"};
+  return kWords[sex - 1];
+}
+
+inline std::string_view trimmed_title(const std::string& title) {
+  const auto end = title.find_last_not_of(' ');
+  return end == std::string::npos ? std::string_view() : std::string_view(title).substr(0, end + 1);
+}
+
+inline std::string_view placement_status(Placement placement) {
+  switch (placement) {
+    case Placement::above_table:
+      return "above_table";
+    case Placement::below_table:
+      return "below_table";
+    default:
+      return "ok";
+  }
+}
+
+}  // namespace detail
+
+template <class Sink>
+void cell_value(ColumnId column, const Population& population, const PopulationResult& result,
+                int family, int group, Sink& sink) {
+  const RunRecord& data = population.data;
+  const Estimation& e = result.estimation;
+  const AgeGroupEstimate& a = e.estimates.at(family, group);
+  const auto i = static_cast<std::size_t>(group - 1);
+  const bool in_table = a.placement == Placement::in_table;
+  switch (column) {
+    case ColumnId::title:
+      return sink.text(detail::trimmed_title(data.title));
+    case ColumnId::enumeration_date:
+      return sink.number(decimal_date(data.month, data.year));
+    case ColumnId::sex:
+      return sink.text(detail::sex_word(data.sex));
+    case ColumnId::mean_age:
+      return sink.number(e.mean_age);
+    case ColumnId::mean_age_default:
+      return sink.boolean(e.mean_age_default);
+    case ColumnId::data_type:
+      return sink.integer(data.data_type);
+    case ColumnId::family:
+      return sink.text(family_name(family));
+    case ColumnId::equations:
+      return sink.text(family >= kFirstCoaleDemeny ? "trussell" : "palloni-heligman");
+    case ColumnId::age_group:
+      return sink.text(age_group_label(group));
+    case ColumnId::x:
+      return sink.integer(exact_age(group));
+    case ColumnId::P:
+      return sink.number(e.averages.parity[i]);
+    case ColumnId::S:
+      return sink.number(e.averages.surviving[i]);
+    case ColumnId::D:
+      return sink.number(e.estimates.proportion_dead[i]);
+    case ColumnId::k:
+      return sink.number(a.multiplier);
+    case ColumnId::q:
+      return sink.number(a.q);
+    case ColumnId::t:
+      return sink.number(a.time_reference);
+    case ColumnId::reference_date:
+      return sink.number(a.reference_date);
+    case ColumnId::level:
+      return in_table ? sink.number(a.level) : sink.empty();
+    case ColumnId::q1:
+      return in_table ? sink.number(a.q1) : sink.empty();
+    case ColumnId::q4_1:
+      return in_table ? sink.number(a.q4_1) : sink.empty();
+    case ColumnId::q5:
+      return in_table ? sink.number(a.q5) : sink.empty();
+    case ColumnId::status:
+      return sink.text(detail::placement_status(a.placement));
+    case ColumnId::message:
+      return sink.empty();
+  }
+}
+
+}  // namespace zelk::analysis

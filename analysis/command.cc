@@ -1,0 +1,202 @@
+#include "analysis/command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "analysis/population.h"
+#include "engine/files.h"
+
+namespace zelk::analysis {
+
+namespace {
+
+const OptionSpec* find_long(std::span<const OptionSpec> specs, std::string_view name) {
+  for (const OptionSpec& s : specs)
+    if (s.long_name == name) return &s;
+  return nullptr;
+}
+
+const OptionSpec* find_short(std::span<const OptionSpec> specs, char name) {
+  for (const OptionSpec& s : specs)
+    if (s.short_name != 0 && s.short_name == name) return &s;
+  return nullptr;
+}
+
+std::filesystem::path program_path(const Console& console) {
+  if (!console.program.empty()) return console.program;
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : self;
+}
+
+bool holds_tables(const std::filesystem::path& folder) {
+  return find_file(folder, "TAB11").has_value();
+}
+
+}  // namespace
+
+ParsedArgs parse_args(std::span<const std::string> args, std::span<const OptionSpec> specs) {
+  ParsedArgs parsed;
+  bool options = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!options || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+      parsed.operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options = false;
+      continue;
+    }
+    const OptionSpec* spec;
+    std::optional<std::string> value;
+    std::string shown;
+    if (arg[1] == '-') {
+      const std::size_t equals = arg.find('=');
+      const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+      shown = "--" + name;
+      spec = find_long(specs, name);
+      if (equals != std::string::npos) value = arg.substr(equals + 1);
+    } else {
+      shown = arg.substr(0, 2);
+      spec = find_short(specs, arg[1]);
+      if (arg.size() > 2) value = arg.substr(2);
+    }
+    if (!spec) throw UsageError("unknown option " + shown);
+    if (spec->value_name.empty()) {
+      if (value) throw UsageError("the option " + shown + " takes no value");
+      parsed.values[std::string(spec->long_name)] = "";
+      continue;
+    }
+    if (!value) {
+      if (i + 1 == args.size()) throw UsageError("the option " + shown + " needs a value");
+      value = args[++i];
+    }
+    parsed.values[std::string(spec->long_name)] = *value;
+    parsed.all_values[std::string(spec->long_name)].push_back(*value);
+  }
+  return parsed;
+}
+
+std::string options_help(std::span<const OptionSpec> specs) {
+  std::string help;
+  for (const OptionSpec& s : specs) {
+    std::string left = "  ";
+    left += s.short_name ? std::string("-") + s.short_name + ", " : "    ";
+    left += "--" + std::string(s.long_name);
+    if (!s.value_name.empty()) left += " " + std::string(s.value_name);
+    if (left.size() < 26)
+      left.resize(26, ' ');
+    else
+      left += "  ";
+    // The help text wrapped at word ends to lines of at most 88 columns.
+    std::string line = left;
+    bool line_start = true;
+    std::string_view words = s.help;
+    while (!words.empty()) {
+      const std::size_t end = std::min(words.find(' '), words.size());
+      const std::string_view word = words.substr(0, end);
+      words.remove_prefix(std::min(end + 1, words.size()));
+      if (!line_start && line.size() + 1 + word.size() > 88) {
+        help += line + "\n";
+        line = std::string(26, ' ');
+        line_start = true;
+      }
+      if (!line_start) line += ' ';
+      line += word;
+      line_start = false;
+    }
+    help += line + "\n";
+  }
+  return help;
+}
+
+const std::array<OptionSpec, 3> kInputOutputOptions = {{
+    {"output", 'o', "FILE",
+     "write to FILE (made beside it, moved over it when complete) instead of standard output"},
+    {"tables", 0, "DIR",
+     "the model life tables TAB11 .. TAB39 in DIR; by default those installed with zelk, "
+     "then the current directory"},
+    {"help", 'h', "", "show this help and end"},
+}};
+
+std::filesystem::path find_tables(const ParsedArgs& args, const Console& console) {
+  if (const auto given = args.values.find("tables"); given != args.values.end()) {
+    if (!holds_tables(given->second))
+      throw FileError(given->second + ": holds no model life tables (TAB11 .. TAB39)");
+    return given->second;
+  }
+  const std::filesystem::path program = program_path(console);
+  std::vector<std::filesystem::path> candidates;
+  if (!program.empty()) {
+    const std::filesystem::path folder = program.parent_path();
+    candidates.push_back(folder.parent_path() / "share" / "nuvir" / "tables");
+    candidates.push_back(folder);
+  }
+  candidates.push_back(".");
+  for (const auto& folder : candidates)
+    if (holds_tables(folder)) return folder;
+  throw FileError(
+      "no model life tables (TAB11 .. TAB39) installed with zelk nor in the current "
+      "directory; name their folder with --tables DIR");
+}
+
+namespace {
+
+constexpr std::string_view kVersion = ZELK_VERSION;
+
+void write_text(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string program_help() {
+  std::string help =
+      "Usage: zelk\n"
+      "       zelk COMMAND [OPTIONS] FILE...\n"
+      "       zelk --help | --version\n"
+      "\n"
+      "Indirect estimation of child mortality by the Brass method.\n"
+      "\n"
+      "Without arguments zelk reads the data set INPUT.RES and the model life tables TAB11 ..\n"
+      "TAB39 in the current directory and writes the report OUTPUT.RES there.\n"
+      "\n"
+      "Commands:\n";
+  for (const Command& c : commands()) {
+    std::string left = "  " + std::string(c.name);
+    if (left.size() < 14) left.resize(14, ' ');
+    help += left + std::string(c.summary) + "\n";
+  }
+  help +=
+      "\n"
+      "'zelk COMMAND --help' describes a command and its options.\n";
+  return help;
+}
+
+}  // namespace
+
+int command_main(const std::vector<std::string>& args, Console& console) {
+  if (args.empty()) return kUsageOrFileError;
+  const std::string& first = args[0];
+  if (first == "--help" || first == "-h") {
+    write_text(console.out, program_help());
+    return kAllEstimated;
+  }
+  if (first == "--version") {
+    write_text(console.out, "zelk " + std::string(kVersion) + "\n");
+    return kAllEstimated;
+  }
+  for (const Command& c : commands()) {
+    if (c.name == first)
+      return c.run(std::vector<std::string>(args.begin() + 1, args.end()), console);
+  }
+  console.err << "zelk: unknown command '" << first << "'; see zelk --help\n";
+  return kUsageOrFileError;
+}
+
+}  // namespace zelk::analysis

@@ -1,0 +1,78 @@
+#pragma once
+// zelk's commands (`zelk estimate ...`): the dispatch, the option parser they share, the
+// options common to every command that reads populations, and the exit statuses.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelk::analysis {
+
+// Exit statuses: every population estimated; at least one failed its checks (the others are
+// still written); a usage or file error (nothing written).
+constexpr int kAllEstimated = 0;
+constexpr int kSomeFailed = 1;
+constexpr int kUsageOrFileError = 2;
+
+// Where a command reads and writes: standard input, output and error by default.
+struct Console {
+  int in = 0;
+  int out = 1;
+  std::ostream& err;
+  // The program's own path (for the tables installed with it); empty: /proc/self/exe.
+  std::filesystem::path program;
+};
+
+struct Command {
+  std::string_view name;
+  std::string_view summary;  // one line for `zelk --help`
+  int (*run)(const std::vector<std::string>& args, Console& console);
+};
+
+// Every command, in the order `zelk --help` lists them.
+std::span<const Command> commands();
+
+// zelk with arguments: --help, --version or a command with its arguments.
+int command_main(const std::vector<std::string>& args, Console& console);
+
+// ---- Options ----
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct OptionSpec {
+  std::string_view long_name;   // without the leading --
+  char short_name = 0;          // 0: none
+  std::string_view value_name;  // empty: a flag without a value
+  std::string_view help;
+};
+
+struct ParsedArgs {
+  std::map<std::string, std::string, std::less<>> values;  // by long name; flags get ""
+  // Every value of an option given more than once, in order (for repeatable options).
+  std::map<std::string, std::vector<std::string>, std::less<>> all_values;
+  std::vector<std::string> operands;
+  bool has(std::string_view name) const { return values.count(name) > 0; }
+};
+
+// --name VALUE, --name=VALUE, -x VALUE, -xVALUE; "--" ends the options; a lone "-" is an
+// operand. A repeated option keeps its last value. Throws UsageError.
+ParsedArgs parse_args(std::span<const std::string> args, std::span<const OptionSpec> specs);
+std::string options_help(std::span<const OptionSpec> specs);
+
+// The options of every command that reads populations and writes one output.
+extern const std::array<OptionSpec, 3> kInputOutputOptions;  // --output, --tables, --help
+
+// The folder of the model life tables: --tables, else the tables installed with zelk
+// (share/nuvir/tables beside the program's folder, or the program's own folder), else the
+// current directory. Throws FileError when none holds them.
+std::filesystem::path find_tables(const ParsedArgs& args, const Console& console);
+
+}  // namespace zelk::analysis

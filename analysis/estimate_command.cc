@@ -1,0 +1,127 @@
+// zelk estimate: many data sets in one run, to CSV, JSON or the report.
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+#include <ostream>
+#include <thread>
+
+#include "analysis/command.h"
+#include "analysis/output.h"
+#include "analysis/pipeline.h"
+#include "analysis/population.h"
+#include "analysis/result.h"
+#include "analysis/writers.h"
+#include "engine/estimation.h"
+#include "engine/files.h"
+
+namespace zelk::analysis {
+
+namespace {
+
+const OptionSpec kFormatOption = {"format", 'f', "FORMAT",
+                                  "csv (the default), json, or report: the fixed-layout report of "
+                                  "each data set as OUTPUT.RES holds it"};
+
+const OptionSpec kJobsOption = {"jobs", 'j', "N",
+                                "estimate with N threads (default: one per processor, at most 8)"};
+
+const std::string_view kHelp =
+    "Usage: zelk estimate [OPTIONS] FILE...\n"
+    "\n"
+    "Estimates child mortality for every population of the FILEs (- for standard input):\n"
+    "data set files as NUVIR writes them (the file name identifies each), or tidy CSV files\n"
+    "with a header line and one row per population and age group. CSV columns, in any order\n"
+    "and letter case: age_group (15-19 .. 45-49), month, year, sex (1/2/3 or\n"
+    "male/female/both), mean_age and title (both optional), and the data columns of a data\n"
+    "type: women,ceb,surviving (1), women,ceb,dead (2), women,surviving,dead (3),\n"
+    "parity,proportion_dead (4) or parity,average_surviving (5). Every other column is an\n"
+    "identifier: the rows that share all identifier values form one population.\n"
+    "\n"
+    "Options:\n";
+
+const std::string_view kHelpEnd =
+    "\n"
+    "CSV output has one row per population, family and age group; JSON one object per\n"
+    "population with its estimates as an array. A population that fails a check gets one\n"
+    "row with status 'error' and the report's error text as its message.\n"
+    "\n"
+    "Exit status: 0 when every population was estimated, 1 when at least one failed its\n"
+    "checks (the others are still written), 2 for a usage or file error (nothing written).\n";
+
+void write_text(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::vector<OptionSpec> estimate_options() {
+  std::vector<OptionSpec> specs = {kFormatOption, kJobsOption};
+  specs.insert(specs.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
+  return specs;
+}
+
+}  // namespace
+
+int estimate_command(const std::vector<std::string>& args, Console& console) {
+  const std::vector<OptionSpec> specs = estimate_options();
+  ParsedArgs parsed;
+  Format format = Format::csv;
+  int jobs = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  try {
+    parsed = parse_args(args, specs);
+    if (parsed.has("help")) {
+      write_text(console.out, std::string(kHelp) + options_help(specs) + std::string(kHelpEnd));
+      return kAllEstimated;
+    }
+    if (const auto f = parsed.values.find("format"); f != parsed.values.end()) {
+      if (f->second == "json")
+        format = Format::json;
+      else if (f->second == "report")
+        format = Format::report;
+      else if (f->second != "csv")
+        throw UsageError("unknown format '" + f->second + "': csv, json or report");
+    }
+    if (const auto j = parsed.values.find("jobs"); j != parsed.values.end()) {
+      const std::string& text = j->second;
+      jobs = 0;
+      for (char c : text) {
+        if (c < '0' || c > '9' || jobs > 1000) throw UsageError("--jobs needs a number from 1");
+        jobs = jobs * 10 + (c - '0');
+      }
+      if (jobs < 1) throw UsageError("--jobs needs a number from 1");
+    }
+    if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");
+  } catch (const UsageError& error) {
+    console.err << "zelk estimate: " << error.what() << "\nTry 'zelk estimate --help'.\n";
+    return kUsageOrFileError;
+  }
+
+  bool any_failed = false;
+  try {
+    LoadedTables tables(find_tables(parsed, console));
+    const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in);
+    std::optional<std::string> target;
+    if (const auto o = parsed.values.find("output"); o != parsed.values.end()) target = o->second;
+    Output output(target, console.out);
+    any_failed =
+        run_pipeline(
+            *inputs, tables, [format] { return make_writer(format); }, output, console.err, jobs)
+            .any_failed;
+    output.commit();
+  } catch (const FileError& error) {
+    console.err << "zelk: " << error.what() << "\n";
+    return kUsageOrFileError;
+  } catch (const FatalFileError& error) {
+    console.err << "zelk: " << error.what() << "\n";
+    return kUsageOrFileError;
+  } catch (const std::bad_alloc&) {
+    console.err << "zelk: out of memory\n";
+    return kUsageOrFileError;
+  }
+  return any_failed ? kSomeFailed : kAllEstimated;
+}
+
+}  // namespace zelk::analysis

@@ -1,0 +1,18 @@
+#pragma once
+// The report as one self-contained HTML page: for each population its input, the estimates of
+// both model systems with their summary measures and reference dates, and its chart. No
+// script, no file or address outside the page; readable on a phone and printed one
+// population to a page. Figures are rounded as the fixed-layout report rounds them.
+#include <memory>
+
+#include "analysis/writers.h"
+
+namespace zelk::analysis {
+
+std::unique_ptr<Writer> make_html_writer();
+
+// A figure as the report prints it with `decimals` places (halves away from zero, on the
+// exact value), with a zero before the point.
+std::string report_figure(double value, int decimals);
+
+}  // namespace zelk::analysis

@@ -1,0 +1,40 @@
+#pragma once
+// The output of a command: standard output, or a file given with -o that is written beside
+// its target and moved over it only when complete, so a failed run leaves the old file as it
+// was and never half a file.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelk::analysis {
+
+class Output {
+ public:
+  // No target: the file descriptor `fd` (standard output). Throws FileError when the staged
+  // file cannot be made.
+  Output(const std::optional<std::string>& target, int fd);
+  // Without commit(): a staged file is removed and the target left alone.
+  ~Output();
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // The text gathered so far is written out when it has grown large; `buffer()` is where
+  // writers append.
+  std::string& buffer() { return buffer_; }
+  void flush_if_large();
+  // Adds `text` after the buffer, without copying it when it is large.
+  void write(std::string_view text);
+  // Writes the rest and moves a staged file over its target. Throws FileError.
+  void commit();
+
+ private:
+  void write_all(std::string_view bytes);
+
+  std::string buffer_;
+  int fd_ = -1;
+  bool own_fd_ = false;
+  std::string target_;
+  std::string staged_;
+};
+
+}  // namespace zelk::analysis

@@ -1,0 +1,27 @@
+#pragma once
+// Estimating and writing a stream of populations: read in order by the caller's thread,
+// estimated and formatted by a few workers at a time, written in input order by one writer,
+// with a bounded number of populations in flight whatever the input's size.
+#include <functional>
+#include <ostream>
+
+#include "analysis/output.h"
+#include "analysis/population.h"
+#include "analysis/writers.h"
+#include "engine/estimation.h"
+
+namespace zelk::analysis {
+
+struct PipelineResult {
+  bool any_failed = false;  // at least one population failed
+};
+
+// Writes every population of `inputs` with writers made by `make` (one per worker) into
+// `output`, and the message of each failed population to `messages`, in input order. `jobs`
+// workers (1: all in the caller's thread). Exceptions of the reading, estimating or writing
+// (FileError above all) end it and are thrown again here; the output is not committed.
+PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
+                            const std::function<std::unique_ptr<Writer>()>& make, Output& output,
+                            std::ostream& messages, int jobs);
+
+}  // namespace zelk::analysis

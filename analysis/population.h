@@ -1,0 +1,58 @@
+#pragma once
+// The population stream: the inputs of an analysis command read one population at a time,
+// each with its identifiers and the data set the engine takes, or with the problem that made
+// it unusable. A problem of the whole input (a file that cannot be read, a CSV without a
+// header or with a required column missing) throws FileError instead.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/dataset.h"
+
+namespace zelk::analysis {
+
+// A fault of a whole input file or of the output: the command ends with exit status 2 and
+// leaves no output file.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Population {
+  // One value per name of the stream's identifier_names(), exactly as read (empty where the
+  // population's file has no such column).
+  std::vector<std::string> identifiers;
+  // Where it was read, for messages: "regions.csv lines 2-8" or "CHILD1.DAT".
+  std::string where;
+  // The data set as the engine takes it. From a CSV the title is the whole text given (the
+  // report shows its first 72 characters) and the data type is 1 to 5.
+  RunRecord data;
+  // How far the data set could be read. A CSV population with a problem is `unreadable`, so
+  // that its report is the procedure-failed notice, as for a data set that does not read.
+  DataSetReading reading;
+  // Not empty when the population cannot be estimated for a reason found while reading (an
+  // age group missing, repeated or unknown, a number that does not read, data columns of two
+  // data types, a data set file that is empty or does not read): one line naming the file,
+  // line and field. The checks of the estimation come later (see result.h).
+  std::string problem;
+};
+
+class PopulationStream {
+ public:
+  virtual ~PopulationStream() = default;
+  // The identifier columns, in output order: the other columns of the CSV files in the order
+  // first seen, and `data_set` (the file name as given) when data set files are read.
+  virtual const std::vector<std::string>& identifier_names() const = 0;
+  // The next population, in input order; false after the last. Throws FileError.
+  virtual bool next(Population& population) = 0;
+};
+
+// The inputs of a command, in the order given: "-" is standard input (`stdin_fd`). A name
+// ending in .csv (any case) is a tidy CSV; any other is a CSV when its first line names an
+// `age_group` column and a data set file otherwise. Every file is opened and every CSV header
+// read here, so a file error throws FileError before the first population.
+std::unique_ptr<PopulationStream> open_inputs(const std::vector<std::string>& files,
+                                              int stdin_fd = 0);
+
+}  // namespace zelk::analysis

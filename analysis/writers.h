@@ -1,0 +1,33 @@
+#pragma once
+// The output formats of `zelk estimate`: CSV (one row per population, family and age group),
+// JSON (one object per population with its estimates as an array) and the report (what the
+// engine writes into OUTPUT.RES, one data set after another). A writer appends text to a
+// string; it keeps no population.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/population.h"
+#include "analysis/result.h"
+
+namespace zelk::analysis {
+
+enum class Format { csv, json, report };
+
+class Writer {
+ public:
+  virtual ~Writer() = default;
+  virtual void begin(std::string& out, const std::vector<std::string>& identifier_names) = 0;
+  // `first` is true for the first population of the output.
+  virtual void population(std::string& out, const Population& population,
+                          const PopulationResult& result, bool first) = 0;
+  virtual void end(std::string& out) = 0;
+};
+
+std::unique_ptr<Writer> make_writer(Format format);
+
+// Appends the shortest text that reads back to the same double.
+void append_number(std::string& out, double value);
+
+}  // namespace zelk::analysis

@@ -1,0 +1,200 @@
+// zelk estimate against whole runs, side by side in one run on the same machine state:
+//  - time: 10,000 populations of one CSV estimated to a CSV file by one `zelk estimate`
+//    (and, to show where the time goes, the same with the CSV sent to /dev/null),
+//    against 100 whole runs of zelk with no arguments on one data set (each a process that
+//    reads INPUT.RES and nine tables and writes OUTPUT.RES). Goal: the 10,000 cost no more
+//    than the 100.
+//  - memory: the peak resident size of `zelk estimate` for 100,000 populations against that
+//    for 1,000. Goal: within 1.2 times.
+//
+//   estimate_bench [rounds] [zelk estimate options...]
+//
+// Defaults: 5 rounds, zelk's own choice of threads. Run by hand, not by CTest.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  double wall_ms = -1;  // negative: the program failed
+  double cpu_ms = 0;    // user + system
+  long peak_kb = 0;
+};
+
+double ms(const timeval& t) {
+  return t.tv_sec * 1e3 + t.tv_usec / 1e3;
+}
+
+// Starts zelk with `args` in `folder`, standard output to /dev/null, and waits for it.
+Run run(const std::vector<std::string>& args, const fs::path& folder) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  std::vector<char*> argv = {const_cast<char*>(ZELK_PROGRAM)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  Run r;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  int status = 0;
+  rusage usage{};
+  const bool ok = posix_spawn(&pid, ZELK_PROGRAM, &actions, nullptr, argv.data(), environ) == 0 &&
+                  wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
+                  WEXITSTATUS(status) == 0;
+  const auto end = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!ok) return r;
+  r.wall_ms = std::chrono::duration<double, std::milli>(end - start).count();
+  r.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
+  r.peak_kb = usage.ru_maxrss;
+  return r;
+}
+
+// A tidy CSV of `count` populations of data type 1, each a district of a region by sex, with
+// figures that differ from one population to the next.
+void write_populations(const fs::path& path, int count) {
+  std::ofstream out(path, std::ios::binary);
+  out << "region,district,sex,age_group,month,year,mean_age,women,ceb,surviving\n";
+  static const char* const kGroups[7] = {"15-19", "20-24", "25-29", "30-34",
+                                         "35-39", "40-44", "45-49"};
+  static const double kParity[7] = {0.32, 1.45, 2.75, 3.95, 4.90, 5.45, 5.75};
+  static const double kDeadShape[7] = {0.78, 0.88, 0.97, 1.05, 1.15, 1.26, 1.38};
+  unsigned seed = 12345;
+  auto uniform = [&](double low, double high) {
+    seed = seed * 1103515245u + 12345u;
+    return low + (high - low) * ((seed >> 8) & 0xFFFF) / 65535.0;
+  };
+  for (int n = 0; n < count; ++n) {
+    const double dead = uniform(0.04, 0.22);
+    const char* sex = n % 2 ? "female" : "male";
+    for (int i = 0; i < 7; ++i) {
+      const long women = static_cast<long>(uniform(800, 5000));
+      const long born = static_cast<long>(women * kParity[i] * uniform(0.45, 0.55));
+      const long surviving = static_cast<long>(born * (1 - dead * kDeadShape[i]));
+      out << "R" << n / 200 << ",D" << n / 2 << ',' << sex << ',' << kGroups[i] << ",7,1985,"
+          << (n % 3 ? "27.5" : "") << ',' << women << ',' << born << ',' << surviving << '\n';
+    }
+  }
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  std::vector<std::string> options;
+  for (int i = 2; i < argc; ++i) options.emplace_back(argv[i]);
+  if (rounds < 1) {
+    std::fprintf(stderr, "usage: estimate_bench [rounds] [zelk estimate options...]\n");
+    return 2;
+  }
+
+  const fs::path data = BENCH_DATA_DIR;
+  const fs::path folder =
+      fs::temp_directory_path() / ("estimate_bench_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "run");
+  for (int sex = 1; sex <= 3; ++sex)
+    for (int family = 1; family <= 9; ++family) {
+      const std::string name = "TAB" + std::to_string(sex) + std::to_string(family);
+      fs::copy_file(data / name, folder / "run" / name);
+    }
+  fs::copy_file(data / "CHILD1.DAT", folder / "run" / "INPUT.RES");
+  write_populations(folder / "p10000.csv", 10000);
+  write_populations(folder / "p1000.csv", 1000);
+  write_populations(folder / "p100000.csv", 100000);
+
+  auto estimate = [&](const char* input, fs::path output = {}) {
+    if (output.empty()) {
+      // A new file each time, as the whole runs' reports are: freeing the blocks of an old
+      // CSV of this size would be timed too.
+      output = folder / "out.csv";
+      fs::remove(output);
+    }
+    std::vector<std::string> args = {"estimate", "--tables", (folder / "run").string(), "-o",
+                                     output.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back((folder / input).string());
+    return run(args, folder);
+  };
+
+  std::vector<double> batch_wall, batch_cpu, whole_wall, whole_cpu, null_wall, null_cpu;
+  run({}, folder / "run");  // warm-up
+  estimate("p1000.csv");
+  for (int round = 0; round < rounds; ++round) {
+    const Run batch = estimate("p10000.csv");
+    // The same with the CSV thrown away: the estimation and formatting alone.
+    const Run unwritten = estimate("p10000.csv", "/dev/null");
+    null_wall.push_back(unwritten.wall_ms);
+    null_cpu.push_back(unwritten.cpu_ms);
+    double wall = 0, cpu = 0;
+    for (int i = 0; i < 100; ++i) {
+      const Run whole = run({}, folder / "run");
+      if (whole.wall_ms < 0) {
+        std::fprintf(stderr, "estimate_bench: a whole run failed\n");
+        return 1;
+      }
+      wall += whole.wall_ms;
+      cpu += whole.cpu_ms;
+    }
+    if (batch.wall_ms < 0) {
+      std::fprintf(stderr, "estimate_bench: zelk estimate failed\n");
+      return 1;
+    }
+    batch_wall.push_back(batch.wall_ms);
+    batch_cpu.push_back(batch.cpu_ms);
+    whole_wall.push_back(wall);
+    whole_cpu.push_back(cpu);
+  }
+  std::error_code ignored;
+  const auto out_size = fs::file_size(folder / "out.csv", ignored);
+
+  const Run small = estimate("p1000.csv");
+  const Run large = estimate("p100000.csv");
+  fs::remove_all(folder);
+  if (small.wall_ms < 0 || large.wall_ms < 0) {
+    std::fprintf(stderr, "estimate_bench: zelk estimate failed\n");
+    return 1;
+  }
+
+  const double bw = median(batch_wall), ww = median(whole_wall);
+  std::printf("rounds                               %d (medians)\n", rounds);
+  std::printf(
+      "10,000 populations, zelk estimate    %8.1f ms wall  %8.1f ms cpu  (%ju bytes of CSV)\n", bw,
+      median(batch_cpu), static_cast<std::uintmax_t>(out_size));
+  std::printf("the same, CSV to /dev/null           %8.1f ms wall  %8.1f ms cpu\n",
+              median(null_wall), median(null_cpu));
+  std::printf("100 whole runs of zelk               %8.1f ms wall  %8.1f ms cpu\n", ww,
+              median(whole_cpu));
+  std::printf("ratio, wall                          %8.2f   (goal: at most 1)\n", bw / ww);
+  std::printf("a population in the batch            %8.2f %% of a whole run (goal: at most 1 %%)\n",
+              100 * (bw / 10000) / (ww / 100));
+  std::printf("peak memory, 1,000 populations       %8ld KB\n", small.peak_kb);
+  std::printf("peak memory, 100,000 populations     %8ld KB (%.1f s)\n", large.peak_kb,
+              large.wall_ms / 1000);
+  std::printf("ratio, memory                        %8.2f   (goal: at most 1.2)\n",
+              static_cast<double>(large.peak_kb) / small.peak_kb);
+  return 0;
+}

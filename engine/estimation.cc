@@ -1,0 +1,122 @@
+#include "engine/estimation.h"
+
+#include "engine/checks.h"
+#include "engine/files.h"
+#include "engine/report.h"
+#include "engine/summary.h"
+
+namespace zelk {
+
+const LifeTable& FolderTables::table(int sex, int family) {
+  load_life_table(folder_, sex, family, table_);
+  return table_;
+}
+
+LoadedTables::LoadedTables(const std::filesystem::path& folder) : tables_(3 * kFamilies) {
+  for (int sex = 1; sex <= 3; ++sex)
+    for (int f = 1; f <= kFamilies; ++f)
+      load_life_table(folder, sex, f, tables_[(sex - 1) * kFamilies + f - 1]);
+}
+
+const LifeTable& LoadedTables::table(int sex, int family) {
+  return tables_[(sex - 1) * kFamilies + family - 1];
+}
+
+Estimation evaluate(const RunRecord& data, TableSource& tables) {
+  Estimation e;
+  if (data.data_type < 1 || data.data_type > 5) {
+    e.fault = DataSetFault::data_type;
+    return e;
+  }
+  if (data.month < 1 || data.month > 12) {
+    e.fault = DataSetFault::month;
+    return e;
+  }
+  if (data.sex < 1 || data.sex > 3) {
+    e.fault = DataSetFault::sex;
+    return e;
+  }
+  if (data.data_type <= 3 && !women_valid(data.women)) {
+    e.fault = DataSetFault::women;
+    return e;
+  }
+  e.averages = convert(data.data_type, data.first_row, data.second_row, data.women);
+  e.mean_age_default = data.mean_age == 0;
+  e.mean_age = e.mean_age_default ? 27.0 : data.mean_age;
+  e.failing_groups = failing_age_groups(e.averages);
+  if (!e.failing_groups.empty()) {
+    e.fault = DataSetFault::averages;
+    return e;
+  }
+  if (!mean_age_in_range(e.mean_age)) {
+    e.fault = DataSetFault::mean_age;
+    return e;
+  }
+  estimate(e.averages, e.mean_age, e.estimates);
+  set_reference_dates(data.month, data.year, e.estimates);
+  for (int f = 1; f <= kFamilies; ++f) place_family(f, tables.table(data.sex, f), e.estimates);
+  return e;
+}
+
+void write_fault(records::LineSink& out, const RunRecord& data, const DataSetReading& reading,
+                 const Estimation& e) {
+  if (reading.outcome == DataSetReading::Outcome::unreadable) {
+    write_procedure_failed(out);
+    return;
+  }
+  switch (e.fault) {
+    case DataSetFault::none:
+      return;
+    case DataSetFault::data_type:
+      write_data_type_error(out, data.data_type);
+      if (reading.short_after_data_type) write_procedure_failed(out);
+      return;
+    case DataSetFault::month:
+      write_month_error(out, data.month);
+      return;
+    case DataSetFault::sex:
+      write_sex_error(out, data.sex);
+      return;
+    case DataSetFault::women:
+      write_women_error(out, data.women);
+      return;
+    case DataSetFault::averages:
+      write_averages_error(out, e.failing_groups);
+      return;
+    case DataSetFault::mean_age:
+      write_mean_age_error(out);
+      return;
+  }
+}
+
+void write_report(records::LineSink& out, const RunRecord& data, const DataSetReading& reading,
+                  const Estimation& e) {
+  using Outcome = DataSetReading::Outcome;
+  if (reading.outcome == Outcome::empty) return;
+  const bool before_input_report = reading.outcome != Outcome::whole ||
+                                   e.fault == DataSetFault::data_type ||
+                                   e.fault == DataSetFault::month || e.fault == DataSetFault::sex ||
+                                   e.fault == DataSetFault::women;
+  if (before_input_report) {
+    write_fault(out, data, reading, e);
+    return;
+  }
+  write_input_report(out, data);
+  if (e.fault != DataSetFault::none) {
+    write_fault(out, data, reading, e);
+    return;
+  }
+  ReportInput report;
+  report.title = data.title;
+  report.sex = data.sex;
+  report.month = data.month;
+  report.year = data.year;
+  report.mean_age = e.mean_age;
+  report.mean_age_default = e.mean_age_default;
+  report.averages = e.averages;
+  report.estimates = e.estimates;
+  round_for_report(report.estimates);
+  write_estimation_report(out, report);
+}
+
+}  // namespace zelk

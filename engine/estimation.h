@@ -1,0 +1,72 @@
+#pragma once
+// One data set's way through the engine, apart from any file of its own: the checks in the
+// order of a run, the conversion, the estimates of all nine families and their placement in
+// the model life tables. The run with no arguments and the analysis commands both call it.
+#include <vector>
+
+#include "engine/convert.h"
+#include "engine/dataset.h"
+#include "engine/estimate.h"
+#include "engine/lifetable.h"
+#include "engine/records.h"
+
+namespace zelk {
+
+// Gives the model life table of a sex and family; may throw FatalFileError.
+class TableSource {
+ public:
+  virtual ~TableSource() = default;
+  virtual const LifeTable& table(int sex, int family) = 0;
+};
+
+// Reads each table from its file in a folder when it is asked for, as a run does.
+class FolderTables : public TableSource {
+ public:
+  explicit FolderTables(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  const LifeTable& table(int sex, int family) override;
+
+ private:
+  std::filesystem::path folder_;
+  LifeTable table_;
+};
+
+// All 27 tables of a folder, read once when made (a missing or faulty file throws
+// FatalFileError then).
+class LoadedTables : public TableSource {
+ public:
+  explicit LoadedTables(const std::filesystem::path& folder);
+  const LifeTable& table(int sex, int family) override;
+
+ private:
+  std::vector<LifeTable> tables_;
+};
+
+// The first check that a data set fails, in the order of a run.
+enum class DataSetFault { none, data_type, month, sex, women, averages, mean_age };
+
+struct Estimation {
+  DataSetFault fault = DataSetFault::none;
+  std::vector<int> failing_groups;  // the age groups (1..7) of an averages fault
+  Averages averages;                // from the women check on
+  double mean_age = 0;              // after the default
+  bool mean_age_default = false;
+  // Filled when fault is none: every family placed; t(x) and the reference dates unrounded.
+  Estimates estimates;
+};
+
+// The checks, conversion, estimates and placement of a data set read whole, or whose header
+// failed (header_fault). Tables are asked for only once every check has passed.
+Estimation evaluate(const RunRecord& data, TableSource& tables);
+
+// What a run writes into its report for the data set: nothing when it was empty; the
+// procedure-failed notice when unreadable; otherwise the error text of a header or women
+// fault, or the input report followed by the averages or mean age error or by the
+// estimation report (t(x) and reference dates rounded as printed).
+void write_report(records::LineSink& out, const RunRecord& data, const DataSetReading& reading,
+                  const Estimation& estimation);
+
+// The error text alone of a faulty data set (without the input report before it).
+void write_fault(records::LineSink& out, const RunRecord& data, const DataSetReading& reading,
+                 const Estimation& estimation);
+
+}  // namespace zelk
