@@ -71,6 +71,14 @@ if (cd "$probe" && "$p/bin/zelk" --help 2>/dev/null) | grep -q '^  estimate'; th
   [ "$(wc -l < "$work/estimate.csv")" -gt 1 ] || fail "zelk estimate wrote no rows"
   [ -z "$(ls -A "$probe")" ] || fail "zelk estimate wrote in the current folder: $(ls -A "$probe")"
 fi
+if (cd "$probe" && "$p/bin/zelk" --help 2>/dev/null) | grep -q '^  chart'; then
+  (cd "$probe" && "$p/bin/zelk" chart -o "$work/regions.png" "$p/share/nuvir/regions.csv") ||
+    fail "zelk chart: exit status $?"
+  [ "$(head -c 4 "$work/regions.png" | od -An -c | tr -d ' ')" = 211PNG ] || fail "not a PNG chart"
+  (cd "$probe" && "$p/bin/zelk" report --html -o "$work/samples.html" \
+    "$p"/share/nuvir/CHILD?.DAT) || fail "zelk report --html: exit status $?"
+  grep -q '<html' "$work/samples.html" || fail "zelk report --html wrote no page"
+fi
 
 # Help and version: on standard output, without a terminal (no TERM, no tty), status 0.
 for option in --help --version; do
