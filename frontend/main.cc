@@ -1,5 +1,5 @@
-// NUVIR, the full-screen front end. It takes no arguments and reads no environment: the
-// current directory is the machine folder, whose folders A to D are the drives.
+// NUVIR, the full-screen front end. Its machine folder, whose folders A to D are the drives,
+// is chosen before the terminal is taken over (launch.h).
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/dispatcher.h"
+#include "frontend/launch.h"
 #include "frontend/output/output_screens.h"
 #include "frontend/shell/screens.h"
 #include "frontend/shell/shell.h"
@@ -34,9 +35,11 @@ std::string trimmed(std::string row) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  launch::Machine chosen;
+  if (const auto end = launch::prepare({argv + 1, argv + argc}, chosen)) return *end;
   try {
-    const std::filesystem::path machine = std::filesystem::current_path();
+    const std::filesystem::path& machine = chosen.folder;
     platform::Drives drives(platform::read_drive_map(machine));
     platform::FilePrinter printer(machine / "PRN");
     platform::SystemClock clock;
@@ -48,6 +51,7 @@ int main() {
       platform::CommandInterpreter commands(drives, *console, programs);
       shell::Shell sh(*console, drives, commands, printer, clock);
       register_screens(sh);
+      sh.state.welcome_notice = chosen.notice;
       status = shell::run(sh);
       // What ended the program (the stop notice) must outlive the terminal screen, which is
       // restored below.

@@ -35,6 +35,8 @@ struct RunState {
   bool program_files_retried = false;
   // The found drive of the parm.res search, when found_elsewhere.
   char found_drive = 0;
+  // Said once at the foot of the second welcome screen (where a new machine folder is).
+  std::string welcome_notice;
 
   // The ten shell messages (1 to 10), blank-padded so a shorter one overwrites a longer.
   std::array<std::string, kMessageCount> messages = shell_message_table();

@@ -68,6 +68,10 @@ void second_welcome(Shell& sh) {
   screen.print_line();
   for (const char* line : kWhereHelpIs) print_line_from(sh, 6, line);
   screen.print_line();
+  if (!sh.state.welcome_notice.empty()) {
+    print_at(sh, 25, 1, sh.state.welcome_notice);
+    sh.state.welcome_notice.clear();
+  }
   print_at(sh, 24, 28, "Press any key to continue");
   wait_key(sh);
 }

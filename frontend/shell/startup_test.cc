@@ -98,6 +98,22 @@ TEST_F(StartUp, SecondWelcomeScreenLayout) {
     EXPECT_EQ(m.row(r).back(), ' ') << "row " << r << " reaches column 80";
 }
 
+TEST_F(StartUp, ANewMachineFolderIsSaidOnceAtTheFootOfTheSecondWelcomeScreen) {
+  const std::string notice = "Your drives A to D are the folders A to D in ~/.local/share/nuvir";
+  m.sh.state.welcome_notice = notice;
+  run_until_keys_end(ScreenId::kStartUp);
+  EXPECT_EQ(m.text(25), notice);
+  EXPECT_EQ(m.row(24), std::string(27, ' ') + "Press any key to continue" + std::string(28, ' '));
+  EXPECT_EQ(m.text(23), "");
+  EXPECT_EQ(m.sh.state.welcome_notice, "");
+
+  install("CCC");
+  any_key();
+  run_until_keys_end(ScreenId::kStartUp);
+  EXPECT_EQ(m.at(6, 37), "MAIN MENU");
+  EXPECT_EQ(m.at(25, 9), "Drive specifications        NUVIR : C    INPUT : C    OUTPUT : C");
+}
+
 TEST_F(StartUp, ParmHereAndProgramFilesPresentGoStraightToTheMainMenu) {
   install("CAB");
   any_key();
