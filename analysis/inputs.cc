@@ -112,8 +112,7 @@ std::string read_first_line(const OpenFile& file) {
   std::string prefix;
   char chunk[4096];
   while (prefix.size() < kSniff && prefix.find('\n') == std::string::npos) {
-    const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = records::read_some(file.fd, chunk, sizeof chunk);
     if (n < 0) throw FileError(file.name + ": cannot be read: " + std::strerror(errno));
     if (n == 0) break;
     prefix.append(chunk, static_cast<std::size_t>(n));
@@ -126,8 +125,7 @@ std::string read_data_set_lines(const OpenFile& file, std::string bytes) {
   char chunk[4096];
   auto lines = [&] { return std::count(bytes.begin(), bytes.end(), '\n'); };
   while (lines() < 6) {
-    const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = records::read_some(file.fd, chunk, sizeof chunk);
     if (n < 0) throw FileError(file.name + ": cannot be read: " + std::strerror(errno));
     if (n == 0) break;
     bytes.append(chunk, static_cast<std::size_t>(n));
