@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/text.h"
+
 namespace zelk::chart {
 
 namespace {
@@ -14,13 +16,6 @@ constexpr std::array<std::string_view, 9> kFamilyKeys = {
     "LATIN_AM", "CHILEAN", "SO_ASIAN", "FAR_EAST", "GENERAL", "NORTH", "SOUTH", "EAST", "WEST"};
 constexpr std::array<std::string_view, 9> kFamilyHeadings = {
     "LATIN AM", "CHILEAN", "SO ASIAN", "FAR EAST", "GENERAL", "NORTH", "SOUTH", "EAST", "WEST"};
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 }  // namespace
 
@@ -85,8 +80,8 @@ std::string_view family_heading(int family) {
 
 int family_named(std::string_view name) {
   for (int f = 1; f <= 9; ++f)
-    if (same_ignoring_case(name, kFamilyKeys[f - 1]) ||
-        same_ignoring_case(name, kFamilyHeadings[f - 1]))
+    if (analysis::equal_ignoring_case(name, kFamilyKeys[f - 1]) ||
+        analysis::equal_ignoring_case(name, kFamilyHeadings[f - 1]))
       return f;
   return 0;
 }

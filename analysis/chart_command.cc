@@ -81,11 +81,6 @@ const std::vector<OptionSpec>& report_options() {
   return specs;
 }
 
-bool ends_with_ignoring_case(std::string_view name, std::string_view ending) {
-  return name.size() >= ending.size() &&
-         equal_ignoring_case(name.substr(name.size() - ending.size()), ending);
-}
-
 void tell_failure(Console& console, const Population& p, const PopulationResult& r) {
   console.err << "zelk: " << (p.problem.empty() ? p.where + ": " + r.message : r.message) << "\n";
 }

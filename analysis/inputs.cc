@@ -19,10 +19,6 @@ namespace {
 
 constexpr std::size_t kSniff = std::size_t{1} << 16;
 
-bool ends_with_csv(std::string_view name) {
-  return name.size() >= 4 && equal_ignoring_case(name.substr(name.size() - 4), ".csv");
-}
-
 // Whether a first line names an age_group column.
 bool names_age_group(std::string_view first_line) {
   if (first_line.substr(0, 3) == "\xEF\xBB\xBF") first_line.remove_prefix(3);
@@ -179,7 +175,7 @@ std::unique_ptr<PopulationStream> open_one(const std::string& name, int stdin_fd
   bool rereadable = false;
   std::unique_ptr<OpenFile> file = open_file(name, stdin_fd, rereadable);
   const std::string shown = shown_name(name);
-  bool csv = ends_with_csv(name);
+  bool csv = ends_with_ignoring_case(name, ".csv");
   std::string prefix;
   if (!csv) {  // the first line tells
     if (rereadable) {
