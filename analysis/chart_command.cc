@@ -166,16 +166,10 @@ int report_command(const std::vector<std::string>& args, Console& console) {
   command.help = std::string(kReportHelp) + std::string(kInputHelp) + "\nOptions:\n";
   command.help_end = std::string(kStatusHelp);
   command.body = [](const CommandInput& in) {
-    Output output(in.output_target, in.console.out);
     const bool html = in.args.has("html");
-    const bool any_failed =
-        run_pipeline(
-            in.inputs, in.tables,
-            [html] { return html ? make_html_writer() : make_writer(Format::report); }, output,
-            in.console.err, default_jobs())
-            .any_failed;
-    output.commit();
-    return any_failed;
+    return write_populations(
+        in, [html] { return html ? make_html_writer() : make_writer(Format::report); },
+        default_jobs());
   };
   return run_command(command, args, console);
 }

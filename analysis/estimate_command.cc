@@ -1,6 +1,5 @@
 // zelk estimate: many data sets in one run, to CSV, JSON or the report.
 #include "analysis/command.h"
-#include "analysis/output.h"
 #include "analysis/pipeline.h"
 #include "analysis/population.h"
 #include "analysis/result.h"
@@ -78,13 +77,8 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
     }
   };
   command.body = [&](const CommandInput& in) {
-    Output output(in.output_target, in.console.out);
-    const bool any_failed = run_pipeline(
-                                in.inputs, in.tables, [format] { return make_writer(format); },
-                                output, in.console.err, jobs)
-                                .any_failed;
-    output.commit();
-    return any_failed;
+    return write_populations(
+        in, [format] { return make_writer(format); }, jobs);
   };
   return run_command(command, args, console);
 }
