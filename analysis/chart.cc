@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/text.h"
+
 namespace zelk::chart {
 
 namespace {
@@ -15,52 +17,39 @@ constexpr std::array<std::string_view, 9> kFamilyKeys = {
 constexpr std::array<std::string_view, 9> kFamilyHeadings = {
     "LATIN AM", "CHILEAN", "SO ASIAN", "FAR EAST", "GENERAL", "NORTH", "SOUTH", "EAST", "WEST"};
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
+}  // namespace
+
+namespace {
+
+// Every measure: the option's spelling, the axis label and the chart's title.
+struct MeasureNames {
+  Measure measure;
+  std::string_view key, label, title;
+};
+constexpr MeasureNames kMeasures[] = {
+    {Measure::q5, "q5", "q(5)", "Under-five mortality q(5)"},
+    {Measure::q1, "q1", "q(1)", "Infant mortality q(1)"},
+    {Measure::q4_1, "q4_1", "4q1", "Child mortality 4q1"},
+    {Measure::q, "q", "q(x)", "q(x) of each age group of women"},
+};
+
+const MeasureNames& names_of(Measure measure) {
+  for (const MeasureNames& m : kMeasures)
+    if (m.measure == measure) return m;
+  return kMeasures[0];
 }
 
 }  // namespace
 
 std::optional<Measure> measure_named(std::string_view name) {
-  if (name == "q5") return Measure::q5;
-  if (name == "q1") return Measure::q1;
-  if (name == "q4_1") return Measure::q4_1;
-  if (name == "q") return Measure::q;
+  for (const MeasureNames& m : kMeasures)
+    if (m.key == name) return m.measure;
   return std::nullopt;
 }
 
 std::string_view measure_label(Measure measure) {
-  switch (measure) {
-    case Measure::q1:
-      return "q(1)";
-    case Measure::q4_1:
-      return "4q1";
-    case Measure::q:
-      return "q(x)";
-    default:
-      return "q(5)";
-  }
+  return names_of(measure).label;
 }
-
-namespace {
-
-std::string_view measure_name(Measure measure) {
-  switch (measure) {
-    case Measure::q1:
-      return "Infant mortality q(1)";
-    case Measure::q4_1:
-      return "Child mortality 4q1";
-    case Measure::q:
-      return "q(x) of each age group of women";
-    default:
-      return "Under-five mortality q(5)";
-  }
-}
-
-}  // namespace
 
 std::optional<double> measure_value(const Estimate& e, Measure measure) {
   if (measure == Measure::q) return e.q;
@@ -85,8 +74,8 @@ std::string_view family_heading(int family) {
 
 int family_named(std::string_view name) {
   for (int f = 1; f <= 9; ++f)
-    if (same_ignoring_case(name, kFamilyKeys[f - 1]) ||
-        same_ignoring_case(name, kFamilyHeadings[f - 1]))
+    if (analysis::equal_ignoring_case(name, kFamilyKeys[f - 1]) ||
+        analysis::equal_ignoring_case(name, kFamilyHeadings[f - 1]))
       return f;
   return 0;
 }
@@ -462,7 +451,7 @@ Drawing lay_out(const std::vector<Population>& pops, const Options& options) {
   const double cell_w = kLeftPad + plot_w + kRightPad, cell_h = kTopPad + plot_h + kBottomPad;
   d.width = 2 * kMargin + double(columns) * cell_w;
   d.title = options.title.empty()
-                ? std::string(measure_name(options.measure)) + " by reference date"
+                ? std::string(names_of(options.measure).title) + " by reference date"
                 : options.title;
   d.width = std::max(d.width, 2 * kMargin + text_width(d.title, kTitleSize, true));
   d.items.push_back(rect(0, 0, 0, 0, kWhite));  // sized below

@@ -1,11 +1,8 @@
 // zelk chart: the estimates of many populations by reference date, as SVG or PNG; and zelk
 // report: their report, or one HTML page with their charts.
-#include <unistd.h>
-
 #include <algorithm>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 #include "analysis/chart.h"
 #include "analysis/chart_input.h"
@@ -18,7 +15,6 @@
 #include "analysis/text.h"
 #include "analysis/writers.h"
 #include "engine/estimation.h"
-#include "engine/files.h"
 
 namespace zelk::analysis {
 
@@ -85,24 +81,6 @@ const std::vector<OptionSpec>& report_options() {
   return specs;
 }
 
-void write_text(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-bool ends_with_ignoring_case(std::string_view name, std::string_view ending) {
-  return name.size() >= ending.size() &&
-         equal_ignoring_case(name.substr(name.size() - ending.size()), ending);
-}
-
-std::optional<std::string> output_target(const ParsedArgs& parsed) {
-  if (const auto o = parsed.values.find("output"); o != parsed.values.end()) return o->second;
-  return std::nullopt;
-}
-
 void tell_failure(Console& console, const Population& p, const PopulationResult& r) {
   console.err << "zelk: " << (p.problem.empty() ? p.where + ": " + r.message : r.message) << "\n";
 }
@@ -139,45 +117,32 @@ ChartRequest chart_request(const ParsedArgs& parsed) {
       throw UsageError("cannot tell the picture's format from '" + *target +
                        "': name a .svg or a .png file");
   }
-  if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");
   return request;
 }
 
 }  // namespace
 
 int chart_command(const std::vector<std::string>& args, Console& console) {
-  const std::vector<OptionSpec>& specs = chart_options();
-  ParsedArgs parsed;
   ChartRequest request;
-  try {
-    parsed = parse_args(args, specs);
-    if (parsed.has("help")) {
-      write_text(console.out, std::string(kChartHelp) + std::string(kInputHelp) + "\nOptions:\n" +
-                                  options_help(specs) + std::string(kChartHelpEnd) +
-                                  std::string(kStatusHelp));
-      return kAllEstimated;
-    }
-    request = chart_request(parsed);
-  } catch (const UsageError& error) {
-    console.err << "zelk chart: " << error.what() << "\nTry 'zelk chart --help'.\n";
-    return kUsageOrFileError;
-  }
-
-  bool any_failed = false;
-  try {
-    LoadedTables tables(find_tables(parsed, console));
-    const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in);
+  CommandSpec command;
+  command.name = "chart";
+  command.options = chart_options();
+  command.help = std::string(kChartHelp) + std::string(kInputHelp) + "\nOptions:\n";
+  command.help_end = std::string(kChartHelpEnd) + std::string(kStatusHelp);
+  command.read_options = [&](const ParsedArgs& parsed) { request = chart_request(parsed); };
+  command.body = [&](const CommandInput& in) {
     // A chart needs all its points; a population's are few.
+    bool any_failed = false;
     std::vector<Population> estimated;
     std::vector<chart::Population> series;
     Population population;
-    while (inputs->next(population)) {
-      const PopulationResult result = estimate_population(population, tables);
+    while (in.inputs.next(population)) {
+      const PopulationResult result = estimate_population(population, in.tables);
       if (result.failed) {
         any_failed = true;
-        tell_failure(console, population, result);
+        tell_failure(in.console, population, result);
         request.options.not_estimated.push_back(
-            population_label(population, inputs->identifier_names()));
+            population_label(population, in.inputs.identifier_names()));
         continue;
       }
       series.push_back(chart_population(population, result, ""));
@@ -186,60 +151,27 @@ int chart_command(const std::vector<std::string>& args, Console& console) {
     const std::vector<std::string> names = legend_names(estimated);
     for (std::size_t i = 0; i < series.size(); ++i) series[i].name = names[i];
     const chart::Drawing drawing = chart::lay_out(series, request.options);
-    Output output(output_target(parsed), console.out);
+    Output output(in.output_target, in.console.out);
     output.buffer() = request.png ? chart::write_png(drawing) : chart::write_svg(drawing);
     output.commit();
-  } catch (const FileError& error) {
-    console.err << "zelk: " << error.what() << "\n";
-    return kUsageOrFileError;
-  } catch (const FatalFileError& error) {
-    console.err << "zelk: " << error.what() << "\n";
-    return kUsageOrFileError;
-  } catch (const std::runtime_error& error) {  // cairo could not draw
-    console.err << "zelk: " << error.what() << "\n";
-    return kUsageOrFileError;
-  }
-  return any_failed ? kSomeFailed : kAllEstimated;
+    return any_failed;
+  };
+  return run_command(command, args, console);
 }
 
 int report_command(const std::vector<std::string>& args, Console& console) {
-  const std::vector<OptionSpec>& specs = report_options();
-  ParsedArgs parsed;
-  try {
-    parsed = parse_args(args, specs);
-    if (parsed.has("help")) {
-      write_text(console.out, std::string(kReportHelp) + std::string(kInputHelp) + "\nOptions:\n" +
-                                  options_help(specs) + std::string(kStatusHelp));
-      return kAllEstimated;
-    }
-    if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");
-  } catch (const UsageError& error) {
-    console.err << "zelk report: " << error.what() << "\nTry 'zelk report --help'.\n";
-    return kUsageOrFileError;
-  }
-
-  bool any_failed = false;
-  try {
-    LoadedTables tables(find_tables(parsed, console));
-    const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in);
-    Output output(output_target(parsed), console.out);
-    const bool html = parsed.has("html");
-    // As many workers as zelk estimate takes by default.
-    const int jobs = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
-    any_failed = run_pipeline(
-                     *inputs, tables,
-                     [html] { return html ? make_html_writer() : make_writer(Format::report); },
-                     output, console.err, jobs)
-                     .any_failed;
-    output.commit();
-  } catch (const FileError& error) {
-    console.err << "zelk: " << error.what() << "\n";
-    return kUsageOrFileError;
-  } catch (const FatalFileError& error) {
-    console.err << "zelk: " << error.what() << "\n";
-    return kUsageOrFileError;
-  }
-  return any_failed ? kSomeFailed : kAllEstimated;
+  CommandSpec command;
+  command.name = "report";
+  command.options = report_options();
+  command.help = std::string(kReportHelp) + std::string(kInputHelp) + "\nOptions:\n";
+  command.help_end = std::string(kStatusHelp);
+  command.body = [](const CommandInput& in) {
+    const bool html = in.args.has("html");
+    return write_populations(
+        in, [html] { return html ? make_html_writer() : make_writer(Format::report); },
+        default_jobs());
+  };
+  return run_command(command, args, console);
 }
 
 }  // namespace zelk::analysis

@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
+#include <thread>
 
 #include "analysis/population.h"
+#include "engine/estimation.h"
 #include "engine/files.h"
 
 namespace zelk::analysis {
@@ -33,6 +36,14 @@ std::filesystem::path program_path(const Console& console) {
 
 bool holds_tables(const std::filesystem::path& folder) {
   return find_file(folder, "TAB11").has_value();
+}
+
+void write_text(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace
@@ -143,17 +154,50 @@ std::filesystem::path find_tables(const ParsedArgs& args, const Console& console
       "directory; name their folder with --tables DIR");
 }
 
+std::optional<std::string> output_target(const ParsedArgs& args) {
+  if (const auto o = args.values.find("output"); o != args.values.end()) return o->second;
+  return std::nullopt;
+}
+
+int default_jobs() {
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+}
+
+int run_command(const CommandSpec& command, const std::vector<std::string>& args,
+                Console& console) {
+  ParsedArgs parsed;
+  try {
+    parsed = parse_args(args, command.options);
+    if (parsed.has("help")) {
+      write_text(console.out, command.help + options_help(command.options) + command.help_end);
+      return kAllEstimated;
+    }
+    command.read_options(parsed);
+    if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");
+  } catch (const UsageError& error) {
+    console.err << "zelk " << command.name << ": " << error.what() << "\nTry 'zelk " << command.name
+                << " --help'.\n";
+    return kUsageOrFileError;
+  }
+
+  bool any_failed = false;
+  try {
+    LoadedTables tables(find_tables(parsed, console));
+    const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in);
+    any_failed = command.body({parsed, console, tables, *inputs, output_target(parsed)});
+  } catch (const std::runtime_error& error) {  // FileError, FatalFileError, or cairo's
+    console.err << "zelk: " << error.what() << "\n";
+    return kUsageOrFileError;
+  } catch (const std::bad_alloc&) {
+    console.err << "zelk: out of memory\n";
+    return kUsageOrFileError;
+  }
+  return any_failed ? kSomeFailed : kAllEstimated;
+}
+
 namespace {
 
 constexpr std::string_view kVersion = ZELK_VERSION;
-
-void write_text(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 std::string program_help() {
   std::string help =

@@ -2,6 +2,7 @@
 // zelk's commands (`zelk estimate ...`): the dispatch, the option parser they share, the
 // options common to every command that reads populations, and the exit statuses.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -11,7 +12,13 @@
 #include <string_view>
 #include <vector>
 
+namespace zelk {
+class LoadedTables;
+}
+
 namespace zelk::analysis {
+
+class PopulationStream;
 
 // Exit statuses: every population estimated; at least one failed its checks (the others are
 // still written); a usage or file error (nothing written).
@@ -74,5 +81,38 @@ extern const std::array<OptionSpec, 3> kInputOutputOptions;  // --output, --tabl
 // (share/nuvir/tables beside the program's folder, or the program's own folder), else the
 // current directory. Throws FileError when none holds them.
 std::filesystem::path find_tables(const ParsedArgs& args, const Console& console);
+
+// The -o FILE given, if any.
+std::optional<std::string> output_target(const ParsedArgs& args);
+
+// ---- The frame of a command that reads populations ----
+
+// What a command's body works on: the tables loaded and every input opened.
+struct CommandInput {
+  const ParsedArgs& args;
+  Console& console;
+  LoadedTables& tables;
+  PopulationStream& inputs;
+  std::optional<std::string> output_target;  // -o FILE
+};
+
+struct CommandSpec {
+  std::string_view name;  // as in "zelk NAME"
+  std::span<const OptionSpec> options;
+  std::string help;  // --help: this, the options, then help_end
+  std::string help_end;
+  // Reads the command's own options; throws UsageError.
+  std::function<void(const ParsedArgs&)> read_options = [](const ParsedArgs&) {};
+  // Estimates and writes; true when at least one population failed its checks.
+  std::function<bool(const CommandInput&)> body;
+};
+
+// Parses the arguments, answers --help, reports usage errors, loads the tables, opens the
+// inputs and runs the body; a file error, a failure to draw or running out of memory is a
+// message and kUsageOrFileError.
+int run_command(const CommandSpec& command, const std::vector<std::string>& args, Console& console);
+
+// The number of threads a command estimates with unless told: one per processor, at most 8.
+int default_jobs();
 
 }  // namespace zelk::analysis

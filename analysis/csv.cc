@@ -1,7 +1,5 @@
 #include "analysis/csv.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -12,6 +10,7 @@
 
 #include "analysis/columns.h"
 #include "analysis/text.h"
+#include "engine/records.h"
 
 namespace zelk::analysis {
 
@@ -38,10 +37,7 @@ void CsvRecords::fail(const std::string& what) const {
 bool CsvRecords::fill() {
   if (at_end_) return false;
   if (!buffer_) buffer_.reset(new char[kChunk]);
-  ssize_t n;
-  do {
-    n = ::read(fd_, buffer_.get(), kChunk);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = records::read_some(fd_, buffer_.get(), kChunk);
   if (n < 0) throw FileError(name_ + ": cannot be read: " + std::strerror(errno));
   if (n == 0) {
     at_end_ = true;

@@ -1,19 +1,10 @@
 // zelk estimate: many data sets in one run, to CSV, JSON or the report.
-#include <unistd.h>
-
-#include <algorithm>
-#include <new>
-#include <ostream>
-#include <thread>
-
 #include "analysis/command.h"
-#include "analysis/output.h"
 #include "analysis/pipeline.h"
 #include "analysis/population.h"
 #include "analysis/result.h"
 #include "analysis/writers.h"
 #include "engine/estimation.h"
-#include "engine/files.h"
 
 namespace zelk::analysis {
 
@@ -49,14 +40,6 @@ const std::string_view kHelpEnd =
     "Exit status: 0 when every population was estimated, 1 when at least one failed its\n"
     "checks (the others are still written), 2 for a usage or file error (nothing written).\n";
 
-void write_text(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 std::vector<OptionSpec> estimate_options() {
   std::vector<OptionSpec> specs = {kFormatOption, kJobsOption};
   specs.insert(specs.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
@@ -67,15 +50,14 @@ std::vector<OptionSpec> estimate_options() {
 
 int estimate_command(const std::vector<std::string>& args, Console& console) {
   const std::vector<OptionSpec> specs = estimate_options();
-  ParsedArgs parsed;
   Format format = Format::csv;
-  int jobs = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
-  try {
-    parsed = parse_args(args, specs);
-    if (parsed.has("help")) {
-      write_text(console.out, std::string(kHelp) + options_help(specs) + std::string(kHelpEnd));
-      return kAllEstimated;
-    }
+  int jobs = default_jobs();
+  CommandSpec command;
+  command.name = "estimate";
+  command.options = specs;
+  command.help = std::string(kHelp);
+  command.help_end = std::string(kHelpEnd);
+  command.read_options = [&](const ParsedArgs& parsed) {
     if (const auto f = parsed.values.find("format"); f != parsed.values.end()) {
       if (f->second == "json")
         format = Format::json;
@@ -93,35 +75,12 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
       }
       if (jobs < 1) throw UsageError("--jobs needs a number from 1");
     }
-    if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");
-  } catch (const UsageError& error) {
-    console.err << "zelk estimate: " << error.what() << "\nTry 'zelk estimate --help'.\n";
-    return kUsageOrFileError;
-  }
-
-  bool any_failed = false;
-  try {
-    LoadedTables tables(find_tables(parsed, console));
-    const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in);
-    std::optional<std::string> target;
-    if (const auto o = parsed.values.find("output"); o != parsed.values.end()) target = o->second;
-    Output output(target, console.out);
-    any_failed =
-        run_pipeline(
-            *inputs, tables, [format] { return make_writer(format); }, output, console.err, jobs)
-            .any_failed;
-    output.commit();
-  } catch (const FileError& error) {
-    console.err << "zelk: " << error.what() << "\n";
-    return kUsageOrFileError;
-  } catch (const FatalFileError& error) {
-    console.err << "zelk: " << error.what() << "\n";
-    return kUsageOrFileError;
-  } catch (const std::bad_alloc&) {
-    console.err << "zelk: out of memory\n";
-    return kUsageOrFileError;
-  }
-  return any_failed ? kSomeFailed : kAllEstimated;
+  };
+  command.body = [&](const CommandInput& in) {
+    return write_populations(
+        in, [format] { return make_writer(format); }, jobs);
+  };
+  return run_command(command, args, console);
 }
 
 }  // namespace zelk::analysis

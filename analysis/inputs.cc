@@ -19,10 +19,6 @@ namespace {
 
 constexpr std::size_t kSniff = std::size_t{1} << 16;
 
-bool ends_with_csv(std::string_view name) {
-  return name.size() >= 4 && equal_ignoring_case(name.substr(name.size() - 4), ".csv");
-}
-
 // Whether a first line names an age_group column.
 bool names_age_group(std::string_view first_line) {
   if (first_line.substr(0, 3) == "\xEF\xBB\xBF") first_line.remove_prefix(3);
@@ -112,8 +108,7 @@ std::string read_first_line(const OpenFile& file) {
   std::string prefix;
   char chunk[4096];
   while (prefix.size() < kSniff && prefix.find('\n') == std::string::npos) {
-    const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = records::read_some(file.fd, chunk, sizeof chunk);
     if (n < 0) throw FileError(file.name + ": cannot be read: " + std::strerror(errno));
     if (n == 0) break;
     prefix.append(chunk, static_cast<std::size_t>(n));
@@ -126,8 +121,7 @@ std::string read_data_set_lines(const OpenFile& file, std::string bytes) {
   char chunk[4096];
   auto lines = [&] { return std::count(bytes.begin(), bytes.end(), '\n'); };
   while (lines() < 6) {
-    const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = records::read_some(file.fd, chunk, sizeof chunk);
     if (n < 0) throw FileError(file.name + ": cannot be read: " + std::strerror(errno));
     if (n == 0) break;
     bytes.append(chunk, static_cast<std::size_t>(n));
@@ -181,7 +175,7 @@ std::unique_ptr<PopulationStream> open_one(const std::string& name, int stdin_fd
   bool rereadable = false;
   std::unique_ptr<OpenFile> file = open_file(name, stdin_fd, rereadable);
   const std::string shown = shown_name(name);
-  bool csv = ends_with_csv(name);
+  bool csv = ends_with_ignoring_case(name, ".csv");
   std::string prefix;
   if (!csv) {  // the first line tells
     if (rereadable) {

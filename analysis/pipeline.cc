@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "analysis/command.h"
+
 namespace zelk::analysis {
 
 namespace {
@@ -198,6 +200,15 @@ PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
   if (failure) std::rethrow_exception(failure);
   main_writer->end(output.buffer());
   return result;
+}
+
+bool write_populations(const CommandInput& in, const std::function<std::unique_ptr<Writer>()>& make,
+                       int jobs) {
+  Output output(in.output_target, in.console.out);
+  const bool any_failed =
+      run_pipeline(in.inputs, in.tables, make, output, in.console.err, jobs).any_failed;
+  output.commit();
+  return any_failed;
 }
 
 }  // namespace zelk::analysis

@@ -12,6 +12,8 @@
 
 namespace zelk::analysis {
 
+struct CommandInput;
+
 struct PipelineResult {
   bool any_failed = false;  // at least one population failed
 };
@@ -23,5 +25,11 @@ struct PipelineResult {
 PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
                             const std::function<std::unique_ptr<Writer>()>& make, Output& output,
                             std::ostream& messages, int jobs);
+
+// A command's run through the pipeline: its inputs into its output (-o FILE or standard
+// output), committed once all is written, its messages to standard error. True when at least
+// one population failed.
+bool write_populations(const CommandInput& in, const std::function<std::unique_ptr<Writer>()>& make,
+                       int jobs);
 
 }  // namespace zelk::analysis

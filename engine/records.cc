@@ -93,6 +93,14 @@ bool real_by_strtod(std::string_view field, bool negative, long scale, double& v
 
 }  // namespace
 
+ssize_t read_some(int fd, char* buffer, std::size_t size) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 RecordReader::RecordReader(std::string_view bytes)
     : data_(bytes.data()), filled_(bytes.size()), at_end_(true) {}
 
@@ -102,10 +110,7 @@ RecordReader::RecordReader(int fd, std::string name, std::size_t chunk)
 bool RecordReader::refill() {
   if (at_end_) return false;
   if (!buffer_) buffer_.reset(new char[chunk_]);  // not zeroed: only read bytes are looked at
-  ssize_t n;
-  do {
-    n = ::read(fd_, buffer_.get(), chunk_);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = read_some(fd_, buffer_.get(), chunk_);
   if (n < 0) {
     const int error = errno;
     throw FatalFileError(name_ + " cannot be read: " + std::strerror(error));

@@ -1,6 +1,8 @@
 #pragma once
 // Fixed-column records: the only place where columns are parsed or formatted. Every read and
 // write of the engine is a layout, a list of items much like a FORMAT statement.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -53,6 +55,10 @@ Layout operator+(Layout a, const Layout& b);
 Layout repeat(int times, const Layout& group);
 
 // ---- Input ----
+
+// read(2) of at most `size` bytes, begun again when a signal interrupts it: the bytes read, 0
+// at the end, or -1 with errno set.
+ssize_t read_some(int fd, char* buffer, std::size_t size);
 
 enum class ReadOutcome { ok, end_of_file, read_error };
 

@@ -6,12 +6,7 @@ set -euo pipefail
 source_dir="$1"
 build_dir="$2"
 version="$3"
-work="$(mktemp -d "${TMPDIR:-/tmp}/nuvir-deb.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/common.sh"
 
 cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 2>&1 ||
   fail "cpack: $(cat "$work/cpack.log")"
@@ -25,10 +20,7 @@ deb="$work/nuvir_${version}_$(dpkg --print-architecture).deb"
     usr/share/man/man1/nuvir.1.gz usr/share/man/man1/zelk.1.gz usr/share/doc/nuvir/README.md \
     usr/share/doc/nuvir/README.data usr/share/doc/nuvir/copyright \
     usr/share/doc/nuvir/changelog.gz usr/share/lintian/overrides/nuvir
-  (cd "$source_dir/data" && find . -type f ! -path ./README ! -name 'TAB[1-3][1-9]' |
-    sed 's|^\./|usr/share/nuvir/|')
-  (cd "$source_dir/data" && find . -type f -name 'TAB[1-3][1-9]' | sed 's|^\./|usr/share/nuvir/tables/|')
-  [ ! -d "$source_dir/docs" ] || (cd "$source_dir" && find docs -type f | sed 's|^|usr/share/doc/nuvir/|')
+  data_files usr/share
 } | sort > "$work/expected"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort > "$work/listed"
 diff "$work/expected" "$work/listed" >&2 || fail "the package's files differ (< expected, > packaged)"
@@ -75,12 +67,7 @@ lintian --fail-on error "$deb" > "$work/lintian" 2>&1 ||
 # The extracted tree: zelk runs a sample; NUVIR finds its installation in it.
 tree="$work/tree"
 dpkg-deb -x "$deb" "$tree"
-run="$work/run"
-mkdir "$run"
-cp "$tree"/usr/share/nuvir/tables/TAB[1-3][1-9] "$run/"
-cp "$tree/usr/share/nuvir/CHILD1.DAT" "$run/INPUT.RES"
-[ "$(cd "$run" && "$tree/usr/bin/zelk")" = $'Stop - Program terminated.\r' ] || fail "zelk's stop line"
-cmp "$source_dir/engine/testdata/child1.res" "$run/OUTPUT.RES" || fail "zelk's report"
+check_sample_run "$tree/usr/share" "$tree/usr/bin/zelk"
 [ "$("$tree/usr/bin/nuvir" --version < /dev/null)" = "NUVIR $version" ] || fail "NUVIR --version"
 "$tree/usr/bin/NUVIR" --setup "$work/machine" < /dev/null || fail "NUVIR --setup"
 cmp -s "$tree/usr/bin/zelk" "$work/machine/C/zelk" || fail "drive C's zelk is not the packaged one"

@@ -7,12 +7,7 @@
 set -euo pipefail
 source_dir="$1"
 build_dir="$2"
-work="$(mktemp -d "${TMPDIR:-/tmp}/nuvir-installed.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/common.sh"
 
 prefix=/opt/nuvir-test
 dest="$work/dest"
@@ -25,10 +20,7 @@ p="$dest$prefix"
   printf '%s\n' bin/NUVIR bin/nuvir bin/zelk share/man/man1/NUVIR.1 share/man/man1/nuvir.1 \
     share/man/man1/zelk.1 share/doc/nuvir/README.md share/doc/nuvir/README.data \
     share/doc/nuvir/copyright
-  (cd "$source_dir/data" && find . -type f ! -path ./README ! -name 'TAB[1-3][1-9]' |
-    sed 's|^\./|share/nuvir/|')
-  (cd "$source_dir/data" && find . -type f -name 'TAB[1-3][1-9]' | sed 's|^\./|share/nuvir/tables/|')
-  [ ! -d "$source_dir/docs" ] || (cd "$source_dir" && find docs -type f | sed 's|^|share/doc/nuvir/|')
+  data_files share
 } | sort > "$work/expected"
 (cd "$dest" && find . ! -type d | sed 's|^\./||') | sort > "$work/installed.all"
 sed "s|^${prefix#/}/||" "$work/installed.all" > "$work/installed"
@@ -50,12 +42,7 @@ for f in "$source_dir"/data/*; do
 done
 
 # The installed zelk on a sample, in a folder of its own: the report of the golden file.
-run="$work/run"
-mkdir "$run"
-cp "$p"/share/nuvir/tables/TAB[1-3][1-9] "$run/"
-cp "$p/share/nuvir/CHILD1.DAT" "$run/INPUT.RES"
-[ "$(cd "$run" && "$p/bin/zelk")" = $'Stop - Program terminated.\r' ] || fail "zelk's stop line"
-cmp "$source_dir/engine/testdata/child1.res" "$run/OUTPUT.RES" || fail "zelk's report"
+check_sample_run "$p/share" "$p/bin/zelk"
 
 # zelk's commands, where this zelk has them: zelk estimate finds the installed tables by
 # itself, from a folder that holds none.
