@@ -72,7 +72,7 @@ wait_for "MAIN MENU"
 keys x Enter
 wait_for "Thank you for using NUVIR"
 wait_for "exit status 0"
-tmux -L "$socket" kill-server
+new_terminal
 [ -z "$(ls -A "$empty")" ] || fail "NUVIR wrote in the folder it was started from: $(ls -A "$empty")"
 
 # Between the starts: the user's own drives, a spoilt program file, a changed sample.
