@@ -6,14 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/columns.h"
 #include "analysis/text.h"
 
 namespace zelk::chart {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kFamilyKeys = {
-    "LATIN_AM", "CHILEAN", "SO_ASIAN", "FAR_EAST", "GENERAL", "NORTH", "SOUTH", "EAST", "WEST"};
 constexpr std::array<std::string_view, 9> kFamilyHeadings = {
     "LATIN AM", "CHILEAN", "SO ASIAN", "FAR EAST", "GENERAL", "NORTH", "SOUTH", "EAST", "WEST"};
 
@@ -64,25 +63,16 @@ std::optional<double> measure_value(const Estimate& e, Measure measure) {
   }
 }
 
-std::string_view family_key(int family) {
-  return family >= 1 && family <= 9 ? kFamilyKeys[family - 1] : "";
-}
-
 std::string_view family_heading(int family) {
   return family >= 1 && family <= 9 ? kFamilyHeadings[family - 1] : "";
 }
 
 int family_named(std::string_view name) {
   for (int f = 1; f <= 9; ++f)
-    if (analysis::equal_ignoring_case(name, kFamilyKeys[f - 1]) ||
+    if (analysis::equal_ignoring_case(name, analysis::family_name(f)) ||
         analysis::equal_ignoring_case(name, kFamilyHeadings[f - 1]))
       return f;
   return 0;
-}
-
-std::string age_group_label(int age_group) {
-  const int lower = 15 + 5 * (age_group - 1);
-  return std::to_string(lower) + "-" + std::to_string(lower + 4);
 }
 
 // ---- Axes ----
@@ -346,7 +336,7 @@ void draw_series(Drawing& d, const Panel& p, int family, const std::vector<Popul
       m.hollow = g == 1;
       m.population = pops[i].name;
       m.family = p.family;
-      m.age_group = age_group_label(g);
+      m.age_group = analysis::age_group_label(g);
       m.date = e->reference_date;
       m.value = *v;
       markers.push_back(m);
@@ -464,7 +454,7 @@ Drawing lay_out(const std::vector<Population>& pops, const Options& options) {
     for (std::size_t col = 0; col < grid.rows[row].size(); ++col) {
       const int family = grid.rows[row][col];
       Panel p;
-      p.family = std::string(family_key(family));
+      p.family = analysis::family_name(family);
       p.area = rect(kMargin + double(col) * cell_w + kLeftPad,
                     grid_top + double(row) * cell_h + kTopPad, plot_w, plot_h, std::nullopt);
       p.x = x_ticks;

@@ -49,14 +49,10 @@ struct Options {
 // The value of `measure` of an estimate; nothing when it lies outside its table.
 std::optional<double> measure_value(const Estimate& estimate, Measure measure);
 
-// The family's name as the data files spell it: NORTH ... WEST, LATIN_AM ... GENERAL.
-std::string_view family_key(int family);
 // As the report heads it: NORTH ... WEST, LATIN AM ... GENERAL.
 std::string_view family_heading(int family);
 // The family named `name` (its key or heading, any letter case), or 0.
 int family_named(std::string_view name);
-// "15-19" .. "45-49".
-std::string age_group_label(int age_group);
 
 // ---- Axes ----
 

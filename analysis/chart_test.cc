@@ -8,6 +8,8 @@
 #include <map>
 #include <regex>
 
+#include "analysis/columns.h"
+
 namespace zelk::chart {
 namespace {
 
@@ -137,8 +139,8 @@ const Estimate* find(const std::vector<Population>& pops, const Element& marker)
   for (const Population& p : pops)
     if (p.name == marker.attrs.at("data-population"))
       for (const Estimate& e : p.estimates)
-        if (family_key(e.family) == marker.attrs.at("data-family") &&
-            age_group_label(e.age_group) == marker.attrs.at("data-age-group"))
+        if (analysis::family_name(e.family) == marker.attrs.at("data-family") &&
+            analysis::age_group_label(e.age_group) == marker.attrs.at("data-age-group"))
           return &e;
   return nullptr;
 }
@@ -193,7 +195,7 @@ TEST(Names, MeasuresAndFamiliesReadBackFromTheirSpellings) {
   EXPECT_EQ(family_named("LATIN_AM"), 1);
   EXPECT_EQ(family_named("latin am"), 1);
   EXPECT_EQ(family_named("WESTERN"), 0);
-  EXPECT_EQ(age_group_label(7), "45-49");
+  EXPECT_EQ(analysis::age_group_label(7), "45-49");
 }
 
 // Every point of the SVG stands where its estimate says, read through the axis labels as a

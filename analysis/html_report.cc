@@ -5,6 +5,7 @@
 
 #include "analysis/chart.h"
 #include "analysis/chart_input.h"
+#include "analysis/columns.h"
 #include "engine/estimate.h"
 #include "engine/records.h"
 #include "engine/summary.h"
@@ -112,13 +113,13 @@ constexpr std::array<DataTypeColumns, 5> kDataTypes = {{
 }};
 
 std::string age_label(int group) {
-  return chart::age_group_label(group);
+  return std::string(age_group_label(group));
 }
 
 // A table cell that names the figure it shows, so that a reader's tools can find it.
 std::string cell(std::string_view field, int family, int group, const std::string& shown) {
   std::string out = "<td data-field=\"" + std::string(field) + "\"";
-  if (family > 0) out += " data-family=\"" + std::string(chart::family_key(family)) + "\"";
+  if (family > 0) out += " data-family=\"" + std::string(family_name(family)) + "\"";
   out += " data-age-group=\"" + age_label(group) + "\">" + shown + "</td>";
   return out;
 }
@@ -126,7 +127,7 @@ std::string cell(std::string_view field, int family, int group, const std::strin
 std::string outside_cell(std::string_view field, int family, int group, Placement placement) {
   const bool above = placement == Placement::above_table;
   return "<td class=\"outside\" data-field=\"" + std::string(field) + "\" data-family=\"" +
-         std::string(chart::family_key(family)) + "\" data-age-group=\"" + age_label(group) +
+         std::string(family_name(family)) + "\" data-age-group=\"" + age_label(group) +
          "\" title=\"" +
          (above ? "above the highest mortality of the table"
                 : "below the lowest mortality of the table") +
@@ -183,8 +184,8 @@ void input_table(std::string& out, const Population& p, const PopulationResult& 
 }
 
 void family_table(std::string& out, int family, const Estimates& e) {
-  out += "<div class=\"family\" data-family=\"" + std::string(chart::family_key(family)) +
-         "\">\n<h4>" + std::string(chart::family_heading(family)) +
+  out += "<div class=\"family\" data-family=\"" + std::string(family_name(family)) + "\">\n<h4>" +
+         std::string(chart::family_heading(family)) +
          "</h4>\n<div class=\"scroll\"><table>\n<thead><tr><th>Age</th><th>x</th>"
          "<th>q(x)</th><th>t(x)</th><th>Reference date</th><th>q(1)</th><th>4q1</th>"
          "<th>q(5)</th></tr></thead>\n<tbody>\n";

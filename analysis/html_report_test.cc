@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "analysis/chart.h"
+#include "analysis/columns.h"
 #include "analysis/population.h"
 #include "analysis/result.h"
 #include "engine/estimation.h"
@@ -103,7 +104,7 @@ TEST(HtmlPage, ShowsTheReportsFiguresForEverySample) {
       const std::vector<int> families =
           section == 0 ? std::vector<int>{6, 7, 8, 9} : std::vector<int>{1, 2, 3, 4, 5};
       for (std::size_t k = 0; k < families.size(); ++k) {
-        const std::string family(chart::family_key(families[k]));
+        const std::string family(family_name(families[k]));
         auto expect = [&](const std::string& field, const std::string& figure, bool measure) {
           // The averages belong to no family.
           const bool averages = field == "P" || field == "S" || field == "D";
@@ -152,7 +153,7 @@ class HtmlPageFiles : public ::testing::Test {
 TEST_F(HtmlPageFiles, IsSelfContainedAndEscapesTheData) {
   std::string csv = "place,age_group,month,year,sex,parity,proportion_dead,title\n";
   for (int g = 0; g < 7; ++g)
-    csv += "\"<script>alert(1)</script>\"," + chart::age_group_label(g + 1) + ",5,1992,2," +
+    csv += "\"<script>alert(1)</script>\"," + std::string(age_group_label(g + 1)) + ",5,1992,2," +
            std::to_string(0.3 + 0.6 * g) + ",0." + std::to_string(10 + g) + ",\"A & B <i>x</i>\"\n";
   const Page page = page_of({write("odd.csv", csv), std::string(ZELK_DATA) + "/CHILD1.DAT"});
   for (const char* outside : {"<script", "src=", "href=", "url(", "@import", "<link", "<iframe"})
@@ -175,7 +176,7 @@ TEST_F(HtmlPageFiles, IsSelfContainedAndEscapesTheData) {
 TEST_F(HtmlPageFiles, APopulationThatFailsShowsWhy) {
   std::string csv = "region,age_group,month,year,sex,women,ceb,surviving\n";
   for (int g = 0; g < 7; ++g)
-    csv += "East," + chart::age_group_label(g + 1) + ",13,1992,2,100,50,40\n";
+    csv += "East," + std::string(age_group_label(g + 1)) + ",13,1992,2,100,50,40\n";
   const Page page = page_of({write("bad.csv", csv)});
   EXPECT_NE(page.html.find("<section class=\"population\" data-status=\"error\">"),
             std::string::npos);
