@@ -12,6 +12,7 @@
 
 #include "engine/checks.h"
 #include "engine/run.h"
+#include "engine/run_test_support.h"
 #include "engine/test_folder.h"
 
 namespace {
@@ -63,9 +64,8 @@ namespace {
 
 using testing::TempFolder;
 
-const std::string kStop = "Stop - Program terminated.\r\n";
-const std::string kFrontEndNotice = std::string(25, ' ') + "Runtime Error in NUVIR\r\n" +
-                                    std::string(22, ' ') + "Please check your input data\r\n";
+using testing::kFrontEndNotice;
+using testing::kStop;
 // A data set of data type 5 for females.
 const std::string kDataSet =
     "CHECKS\r\n 1 1972 2  29.0 5\r\n  0.31  1.52  2.94  4.21  5.27  6.02  6.55\r\n"

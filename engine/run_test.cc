@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/checks.h"
+#include "engine/run_test_support.h"
 #include "engine/test_folder.h"
 
 namespace zelk {
@@ -13,10 +14,8 @@ namespace {
 
 using testing::TempFolder;
 
-const std::string kStop = "Stop - Program terminated.\r\n";
-// What the front end writes into OUTPUT.RES before a run.
-const std::string kFrontEndNotice = std::string(25, ' ') + "Runtime Error in NUVIR\r\n" +
-                                    std::string(22, ' ') + "Please check your input data\r\n";
+using testing::kFrontEndNotice;
+using testing::kStop;
 
 std::string procedure_failed() {
   records::StringSink s;

@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include "engine/run_test_support.h"
 #include "engine/test_folder.h"
 
 namespace zelk {
@@ -45,18 +46,17 @@ Process run_zelk(const TempFolder& folder, rlim_t file_size_limit = 0) {
   return {WEXITSTATUS(status), streams.read("stdout"), streams.read("stderr")};
 }
 
-const std::string kNotice =
-    "                         Runtime Error in NUVIR\r\n"
-    "                      Please check your input data\r\n";
+using testing::kFrontEndNotice;
+using testing::kStop;
 
 TEST(ZelkProgram, EmptyInputLeavesTheReportUnchanged) {
   TempFolder folder;
   folder.write("input.res", "");
-  folder.write("output.res", kNotice);
+  folder.write("output.res", kFrontEndNotice);
   const Process p = run_zelk(folder);
   EXPECT_EQ(p.status, 0);
-  EXPECT_EQ(p.out, "Stop - Program terminated.\r\n");
-  EXPECT_EQ(folder.read("output.res"), kNotice);
+  EXPECT_EQ(p.out, kStop);
+  EXPECT_EQ(folder.read("output.res"), kFrontEndNotice);
 }
 
 TEST(ZelkProgram, FullRun) {
@@ -66,10 +66,10 @@ TEST(ZelkProgram, FullRun) {
     folder.write(name, TempFolder::read_file(std::filesystem::path(ZELK_DATA) / name));
   }
   folder.write("input.res", TempFolder::read_file(std::filesystem::path(ZELK_DATA) / "CHILD1.DAT"));
-  folder.write("output.res", kNotice);
+  folder.write("output.res", kFrontEndNotice);
   const Process p = run_zelk(folder);
   EXPECT_EQ(p.status, 0);
-  EXPECT_EQ(p.out, "Stop - Program terminated.\r\n");
+  EXPECT_EQ(p.out, kStop);
   EXPECT_EQ(folder.read("output.res"),
             TempFolder::read_file(std::filesystem::path(ZELK_TESTDATA) / "child1.res"));
 }
@@ -80,7 +80,7 @@ TEST(ZelkProgram, ReportCutShortByAFullDisk) {
   const std::string full_report =
       TempFolder::read_file(std::filesystem::path(ZELK_TESTDATA) / "child1.res");
   for (rlim_t limit : {100, 1000, 5000}) {
-    for (const std::string& before : {kNotice, std::string(40000, 'z')}) {
+    for (const std::string& before : {kFrontEndNotice, std::string(40000, 'z')}) {
       TempFolder folder;
       for (int f = 1; f <= 9; ++f) {
         const std::string name = "TAB3" + std::to_string(f);
@@ -100,11 +100,11 @@ TEST(ZelkProgram, ReportCutShortByAFullDisk) {
 TEST(ZelkProgram, InputThatCannotBeReadIsFatal) {
   TempFolder folder;
   std::filesystem::create_directory(folder.path() / "INPUT.RES");
-  folder.write("OUTPUT.RES", kNotice);
+  folder.write("OUTPUT.RES", kFrontEndNotice);
   const Process p = run_zelk(folder);
   EXPECT_EQ(p.status, 1);
   EXPECT_EQ(p.out, "zelk: INPUT.RES cannot be read: Is a directory\r\n");
-  EXPECT_EQ(folder.read("OUTPUT.RES"), kNotice);
+  EXPECT_EQ(folder.read("OUTPUT.RES"), kFrontEndNotice);
 }
 
 TEST(ZelkProgram, MissingTableFileIsFatal) {
