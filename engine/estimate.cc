@@ -128,6 +128,15 @@ double bounded_estimate(double q) {
   return q;
 }
 
+RatioCoefficients multiplier_ratio_coefficients(int family, int group) {
+  if (family >= kFirstCoaleDemeny) {
+    const TrussellRow& c = kTrussell[family - kFirstCoaleDemeny][group - 1];
+    return {d(c.k_b), d(c.k_c)};
+  }
+  const PalloniHeligmanRow& c = kPalloniHeligman[family - 1][group - 1];
+  return {d(c.k_b), d(c.k_c)};
+}
+
 void estimate(const Averages& averages, double mean_age, Estimates& e) {
   const Row& p = averages.parity;
   const Row& s = averages.surviving;

@@ -46,6 +46,14 @@ struct Estimates {
   const AgeGroupEstimate& at(int f, int group) const { return family[f - 1][group - 1]; }
 };
 
+// The coefficients of P(1)/P(2) and P(2)/P(3) in the multiplier k(i) of a family and age
+// group, widened from single precision as the estimation uses them.
+struct RatioCoefficients {
+  double ratio1 = 0;
+  double ratio2 = 0;
+};
+RatioCoefficients multiplier_ratio_coefficients(int family, int group);
+
 // Bounds an estimate: not above 0 gives 0.0000001, not below 1 gives 0.9999999 (both the
 // single-precision values); a NaN is not above 0.
 double bounded_estimate(double q);

@@ -1,0 +1,31 @@
+#pragma once
+// The sampling error of q(x) by the delta method, from the counts behind the averages:
+// women N, children ever born B = P N and children dead C = D B of each age group. The
+// children ever born are taken as Poisson, the dead among them as binomial; with the
+// Palloni-Heligman equations the mean age at maternity is taken as fixed.
+#include "engine/convert.h"
+#include "engine/estimate.h"
+
+namespace zelk {
+
+// Var(q(x)) of a family (1..9) and age group (1..7): k² Var(D) + D² Var(k), where Var(k)
+// follows from the parity ratios P(1)/P(2) and P(2)/P(3). `women` holds N of each age group,
+// all above 0; `estimates` are those of `averages`.
+double q_variance(const Averages& averages, const Row& women, const Estimates& estimates,
+                  int family, int group);
+
+// The z of a two-sided normal interval of `confidence` (0 < confidence < 1).
+double normal_z(double confidence);
+
+// The standard normal quantile: the x with Phi(x) = p, 0 < p < 1.
+double normal_quantile(double p);
+
+struct Interval {
+  double lower = 0;
+  double upper = 0;
+};
+
+// logit(q) ± z se / (q (1 - q)), taken back: an interval inside (0, 1) around q.
+Interval logit_interval(double q, double se, double z);
+
+}  // namespace zelk

@@ -1,0 +1,142 @@
+#include "engine/sampling_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace zelk {
+namespace {
+
+TEST(NormalQuantile, MatchesPublishedValues) {
+  struct Case {
+    double p, x;
+  };
+  const Case cases[] = {
+      {0.5, 0.0},
+      {0.975, 1.959963984540054},
+      {0.95, 1.6448536269514722},
+      {0.995, 2.5758293035489004},
+      {0.025, -1.959963984540054},
+      {0.01, -2.3263478740408408},  // the low tail of the approximation
+      {0.999, 3.090232306167813},   // the high tail
+      {1e-10, -6.361340902404056},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(normal_quantile(c.p), c.x, 1e-12 * std::max(1.0, std::fabs(c.x))) << c.p;
+  EXPECT_NEAR(normal_z(0.95), 1.959963984540054, 1e-12);
+  EXPECT_NEAR(normal_z(0.90), 1.6448536269514722, 1e-12);
+}
+
+TEST(LogitInterval, IsSymmetricOnTheLogitScaleAndStaysInsideZeroAndOne) {
+  auto logit = [](double q) { return std::log(q / (1 - q)); };
+  for (double q : {0.0005, 0.02, 0.15, 0.6, 0.999}) {
+    const double se = 0.05 * q * (1 - q);
+    const Interval i = logit_interval(q, se, 1.96);
+    EXPECT_GT(i.lower, 0) << q;
+    EXPECT_LT(i.upper, 1) << q;
+    EXPECT_LT(i.lower, q);
+    EXPECT_GT(i.upper, q);
+    EXPECT_NEAR(logit(q) - logit(i.lower), logit(i.upper) - logit(q), 1e-9) << q;
+    EXPECT_NEAR(logit(i.upper) - logit(q), 1.96 * 0.05, 1e-9) << q;
+  }
+  const Interval none = logit_interval(0.1, 0, 1.96);
+  EXPECT_DOUBLE_EQ(none.lower, 0.1);
+  EXPECT_DOUBLE_EQ(none.upper, 0.1);
+}
+
+// Survey-sized counts of one population: women, children ever born, children dead.
+const Row kWomen = {410, 380, 350, 330, 300, 270, 240};
+const Row kBorn = {115, 530, 940, 1210, 1420, 1500, 1460};
+const Row kDead = {14, 63, 131, 187, 240, 283, 297};
+
+Averages averages_of(const Row& women, const Row& born, const Row& dead) {
+  Row surviving;
+  for (int i = 0; i < kAgeGroups; ++i) surviving[i] = born[i] - dead[i];
+  return convert(1, born, surviving, women);
+}
+
+Estimates estimates_of(const Averages& a, double mean_age) {
+  Estimates e;
+  estimate(a, mean_age, e);
+  return e;
+}
+
+TEST(QVariance, FollowsTheDeltaMethodTermByTerm) {
+  const Averages a = averages_of(kWomen, kBorn, kDead);
+  const Estimates e = estimates_of(a, 27);
+  const double p[3] = {kBorn[0] / kWomen[0], kBorn[1] / kWomen[1], kBorn[2] / kWomen[2]};
+  const double var_p[3] = {p[0] / kWomen[0], p[1] / kWomen[1], p[2] / kWomen[2]};
+  const double r1 = p[0] / p[1], r2 = p[1] / p[2];
+  const double var_r1 = r1 * r1 * (var_p[0] / (p[0] * p[0]) + var_p[1] / (p[1] * p[1]));
+  const double var_r2 = r2 * r2 * (var_p[1] / (p[1] * p[1]) + var_p[2] / (p[2] * p[2]));
+  const double cov = -r1 * r2 * var_p[1] / (p[1] * p[1]);
+  for (int family : {1, 4, 6, 9}) {
+    for (int group = 1; group <= kAgeGroups; ++group) {
+      const RatioCoefficients c = multiplier_ratio_coefficients(family, group);
+      const double var_k = c.ratio1 * c.ratio1 * var_r1 + c.ratio2 * c.ratio2 * var_r2 +
+                           2 * c.ratio1 * c.ratio2 * cov;
+      const double d = kDead[group - 1] / kBorn[group - 1];
+      const double k = e.at(family, group).multiplier;
+      const double expected = k * k * d * (1 - d) / kBorn[group - 1] + d * d * var_k;
+      EXPECT_NEAR(q_variance(a, kWomen, e, family, group), expected, 1e-12 * expected)
+          << family << " " << group;
+    }
+  }
+  // WEST 15-19: k = 1.1415 - 2.7070 R1 + 0.7663 R2.
+  EXPECT_DOUBLE_EQ(multiplier_ratio_coefficients(9, 1).ratio1, double(-2.7070f));
+  EXPECT_DOUBLE_EQ(multiplier_ratio_coefficients(9, 1).ratio2, double(0.7663f));
+}
+
+// Draws B ~ Poisson(N P) and C ~ Binomial(B, D) from the true population again and again,
+// and holds the spread and the coverage of the estimates to the standard errors.
+TEST(QVariance, AgreesWithSimulatedSurveys) {
+  const Averages truth = averages_of(kWomen, kBorn, kDead);
+  const Estimates true_estimates = estimates_of(truth, 27.5);
+  const double z = normal_z(0.95);
+  constexpr int kReplicates = 2000;
+  std::mt19937_64 random(20261231);
+
+  std::vector<std::array<std::array<double, kAgeGroups>, kFamilies>> q(kReplicates);
+  std::array<std::array<int, kAgeGroups>, kFamilies> covered{};
+  for (int r = 0; r < kReplicates; ++r) {
+    Row born, dead;
+    for (int i = 0; i < kAgeGroups; ++i) {
+      born[i] = std::poisson_distribution<long>(kBorn[i])(random);
+      dead[i] =
+          std::binomial_distribution<long>(static_cast<long>(born[i]), kDead[i] / kBorn[i])(random);
+    }
+    const Averages a = averages_of(kWomen, born, dead);
+    const Estimates e = estimates_of(a, 27.5);
+    for (int f = 1; f <= kFamilies; ++f) {
+      for (int g = 1; g <= kAgeGroups; ++g) {
+        const double estimate = e.at(f, g).q;
+        q[r][f - 1][g - 1] = estimate;
+        const Interval i = logit_interval(estimate, std::sqrt(q_variance(a, kWomen, e, f, g)), z);
+        const double real = true_estimates.at(f, g).q;
+        if (i.lower <= real && real <= i.upper) ++covered[f - 1][g - 1];
+      }
+    }
+  }
+  for (int f = 1; f <= kFamilies; ++f) {
+    for (int g = 1; g <= kAgeGroups; ++g) {
+      double sum = 0, squares = 0;
+      for (const auto& replicate : q) sum += replicate[f - 1][g - 1];
+      const double mean = sum / kReplicates;
+      for (const auto& replicate : q) {
+        const double deviation = replicate[f - 1][g - 1] - mean;
+        squares += deviation * deviation;
+      }
+      const double spread = std::sqrt(squares / (kReplicates - 1));
+      const double se = std::sqrt(q_variance(truth, kWomen, true_estimates, f, g));
+      EXPECT_NEAR(spread / se, 1, 0.07) << "family " << f << " group " << g;
+      const double coverage = double(covered[f - 1][g - 1]) / kReplicates;
+      EXPECT_GE(coverage, 0.93) << "family " << f << " group " << g;
+      EXPECT_LE(coverage, 0.97) << "family " << f << " group " << g;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk
