@@ -197,8 +197,7 @@ Grid grid_of(const std::vector<int>& families) {
 
 std::string panel_title(int family) {
   const vocabulary::Family& f = vocabulary::family(family);
-  return std::string(f.heading) + " (" + std::string(vocabulary::system_names(f.system).name) +
-         ")";
+  return std::string(f.heading) + " (" + std::string(vocabulary::system_names(f.system).name) + ")";
 }
 
 struct Scale {
