@@ -1,7 +1,7 @@
 #include "analysis/html_report.h"
 
-#include <array>
 #include <string_view>
+#include <vector>
 
 #include "analysis/chart.h"
 #include "analysis/chart_input.h"
