@@ -8,15 +8,9 @@
 
 #include "analysis/columns.h"
 #include "analysis/text.h"
+#include "engine/vocabulary.h"
 
 namespace zelk::chart {
-
-namespace {
-
-constexpr std::array<std::string_view, 9> kFamilyHeadings = {
-    "LATIN AM", "CHILEAN", "SO ASIAN", "FAR EAST", "GENERAL", "NORTH", "SOUTH", "EAST", "WEST"};
-
-}  // namespace
 
 namespace {
 
@@ -63,15 +57,11 @@ std::optional<double> measure_value(const Estimate& e, Measure measure) {
   }
 }
 
-std::string_view family_heading(int family) {
-  return family >= 1 && family <= 9 ? kFamilyHeadings[family - 1] : "";
-}
-
 int family_named(std::string_view name) {
-  for (int f = 1; f <= 9; ++f)
-    if (analysis::equal_ignoring_case(name, analysis::family_name(f)) ||
-        analysis::equal_ignoring_case(name, kFamilyHeadings[f - 1]))
-      return f;
+  for (const vocabulary::Family& f : vocabulary::kFamilyNames)
+    if (analysis::equal_ignoring_case(name, f.token) ||
+        analysis::equal_ignoring_case(name, f.heading))
+      return f.number;
   return 0;
 }
 
@@ -189,7 +179,13 @@ struct Grid {
 Grid grid_of(const std::vector<int>& families) {
   Grid grid;
   if (families.empty()) {
-    grid.rows = {{6, 7, 8, 9}, {1, 2, 3, 4, 5}};
+    for (std::size_t i = 0; i < vocabulary::kFamilyOrder.size(); ++i) {
+      const int family = vocabulary::kFamilyOrder[i];
+      if (i == 0 || vocabulary::family(vocabulary::kFamilyOrder[i - 1]).system !=
+                        vocabulary::family(family).system)
+        grid.rows.emplace_back();
+      grid.rows.back().push_back(family);
+    }
     return grid;
   }
   const std::size_t n = families.size();
@@ -200,8 +196,8 @@ Grid grid_of(const std::vector<int>& families) {
 }
 
 std::string panel_title(int family) {
-  return std::string(family_heading(family)) +
-         (family >= 6 ? " (Coale-Demeny)" : " (Tessaravendill)");
+  const vocabulary::Family& f = vocabulary::family(family);
+  return std::string(f.heading) + " (" + std::string(vocabulary::system_names(f.system).name) + ")";
 }
 
 struct Scale {

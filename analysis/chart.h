@@ -49,8 +49,6 @@ struct Options {
 // The value of `measure` of an estimate; nothing when it lies outside its table.
 std::optional<double> measure_value(const Estimate& estimate, Measure measure);
 
-// As the report heads it: NORTH ... WEST, LATIN AM ... GENERAL.
-std::string_view family_heading(int family);
 // The family named `name` (its key or heading, any letter case), or 0.
 int family_named(std::string_view name);
 

@@ -31,25 +31,11 @@ const std::array<Column, 23> kColumns = {{
     {ColumnId::message, "message", Scope::population},
 }};
 
-const std::array<int, 9> kFamilyOrder = {6, 7, 8, 9, 1, 2, 3, 4, 5};
-
 bool is_reserved_name(std::string_view name) {
   if (equal_ignoring_case(name, "estimates") || equal_ignoring_case(name, "data_set")) return true;
   for (const Column& c : kColumns)
     if (equal_ignoring_case(name, c.name)) return true;
   return false;
-}
-
-std::string_view family_name(int family) {
-  static constexpr std::string_view kNames[9] = {
-      "LATIN_AM", "CHILEAN", "SO_ASIAN", "FAR_EAST", "GENERAL", "NORTH", "SOUTH", "EAST", "WEST"};
-  return kNames[family - 1];
-}
-
-std::string_view age_group_label(int group) {
-  static constexpr std::string_view kLabels[7] = {"15-19", "20-24", "25-29", "30-34",
-                                                  "35-39", "40-44", "45-49"};
-  return kLabels[group - 1];
 }
 
 void estimate_cell(ColumnId column, const Population& population, const PopulationResult& result,

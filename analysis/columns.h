@@ -7,6 +7,7 @@
 #include "analysis/population.h"
 #include "analysis/result.h"
 #include "engine/summary.h"
+#include "engine/vocabulary.h"
 
 namespace zelk::analysis {
 
@@ -55,11 +56,14 @@ extern const std::array<Column, 23> kColumns;
 // and the JSON field `estimates`.
 bool is_reserved_name(std::string_view name);
 
-// Family numbers in output order, the report's: NORTH, SOUTH, EAST, WEST, then LATIN AM,
-// CHILEAN, SO ASIAN, FAR EAST, GENERAL.
-extern const std::array<int, 9> kFamilyOrder;
-std::string_view family_name(int family);     // the report's heading, blanks as underscores
-std::string_view age_group_label(int group);  // "15-19" for group 1 .. "45-49" for 7
+// Family numbers in output order, the report's.
+using vocabulary::kFamilyOrder;
+inline std::string_view family_name(int family) {
+  return vocabulary::family(family).token;
+}
+inline std::string_view age_group_label(int group) {
+  return vocabulary::age_group(group).label;
+}
 
 class CellSink {
  public:
@@ -85,11 +89,6 @@ void failure_cell(ColumnId column, const PopulationResult& result, CellSink& sin
 // ---- The values ----
 
 namespace detail {
-
-inline std::string_view sex_word(int sex) {
-  static constexpr std::string_view kWords[3] = {"male", "female", "both"};
-  return kWords[sex - 1];
-}
 
 inline std::string_view trimmed_title(const std::string& title) {
   const auto end = title.find_last_not_of(' ');
@@ -123,7 +122,7 @@ void cell_value(ColumnId column, const Population& population, const PopulationR
     case ColumnId::enumeration_date:
       return sink.number(decimal_date(data.month, data.year));
     case ColumnId::sex:
-      return sink.text(detail::sex_word(data.sex));
+      return sink.text(vocabulary::sex(data.sex).word);
     case ColumnId::mean_age:
       return sink.number(e.mean_age);
     case ColumnId::mean_age_default:
@@ -133,11 +132,11 @@ void cell_value(ColumnId column, const Population& population, const PopulationR
     case ColumnId::family:
       return sink.text(family_name(family));
     case ColumnId::equations:
-      return sink.text(family >= kFirstCoaleDemeny ? "trussell" : "palloni-heligman");
+      return sink.text(vocabulary::system_names(vocabulary::family(family).system).equations);
     case ColumnId::age_group:
       return sink.text(age_group_label(group));
     case ColumnId::x:
-      return sink.integer(exact_age(group));
+      return sink.integer(vocabulary::age_group(group).x);
     case ColumnId::P:
       return sink.number(e.averages.parity[i]);
     case ColumnId::S:

@@ -11,6 +11,7 @@
 #include "analysis/columns.h"
 #include "analysis/text.h"
 #include "engine/records.h"
+#include "engine/vocabulary.h"
 
 namespace zelk::analysis {
 
@@ -138,94 +139,84 @@ bool CsvRecords::next(std::vector<std::string>& fields) {
 
 namespace {
 
-enum class Role {
-  identifier,
-  age_group,
-  month,
-  year,
-  sex,
-  mean_age,
-  title,
-  women,
-  ceb,
-  surviving,
-  dead,
-  parity,
-  proportion_dead,
-  average_surviving,
-};
+using vocabulary::Quantity;
+
+// ---- Header roles ----
+
+// What a column gives: an identifier of the population, one of its values, or (from
+// first_data on, in the order of the quantities) one of its data columns.
+enum class Role { identifier, age_group, month, year, sex, mean_age, title, first_data };
+constexpr int kQuantities = static_cast<int>(vocabulary::kQuantities.size());
+constexpr int kRoles = static_cast<int>(Role::first_data) + kQuantities;
+
+constexpr int slot(Role role) {
+  return static_cast<int>(role);
+}
+constexpr int slot(Quantity quantity) {
+  return slot(Role::first_data) + static_cast<int>(quantity);
+}
 
 struct KnownColumn {
   std::string_view name;
   Role role;
 };
 constexpr KnownColumn kKnownColumns[] = {
-    {"age_group", Role::age_group},
-    {"month", Role::month},
-    {"year", Role::year},
-    {"sex", Role::sex},
-    {"mean_age", Role::mean_age},
-    {"title", Role::title},
-    {"women", Role::women},
-    {"ceb", Role::ceb},
-    {"surviving", Role::surviving},
-    {"dead", Role::dead},
-    {"parity", Role::parity},
-    {"proportion_dead", Role::proportion_dead},
-    {"average_surviving", Role::average_surviving},
+    {"age_group", Role::age_group}, {"month", Role::month},
+    {"year", Role::year},           {"sex", Role::sex},
+    {"mean_age", Role::mean_age},   {"title", Role::title},
 };
+
+std::string_view column_name(Role role) {
+  return kKnownColumns[slot(role) - 1].name;
+}
+std::string_view column_name(Quantity quantity) {
+  return vocabulary::names(quantity).column;
+}
+
+// The slot of the column a header names, or -1 for an identifier column.
+int known_slot(std::string_view header) {
+  for (const KnownColumn& known : kKnownColumns)
+    if (equal_ignoring_case(header, known.name)) return slot(known.role);
+  for (const vocabulary::QuantityNames& q : vocabulary::kQuantities)
+    if (equal_ignoring_case(header, q.column)) return slot(q.quantity);
+  return -1;
+}
+
+// ---- Data types ----
 
 // The data columns, as bits of a mask.
-constexpr int kDataColumns = 7;
-constexpr Role kDataRoles[kDataColumns] = {Role::women,
-                                           Role::ceb,
-                                           Role::surviving,
-                                           Role::dead,
-                                           Role::parity,
-                                           Role::proportion_dead,
-                                           Role::average_surviving};
-constexpr std::string_view kDataNames[kDataColumns] = {
-    "women", "ceb", "surviving", "dead", "parity", "proportion_dead", "average_surviving"};
-int data_index(Role role) {
-  return static_cast<int>(role) - static_cast<int>(Role::women);
+constexpr int bit(Quantity quantity) {
+  return 1 << static_cast<int>(quantity);
 }
-constexpr int bit(Role role) {
-  return 1 << (static_cast<int>(role) - static_cast<int>(Role::women));
+constexpr int mask_of(const vocabulary::DataType& type) {
+  return bit(type.first) | bit(type.second) | (type.counts ? bit(Quantity::women) : 0);
 }
-
-// Per data type 1..5: its columns, and which of them fill the first row, the second row and
-// the women row of the data set (-1: none).
-struct DataType {
-  int mask;
-  Role first, second;
-  bool women;
-};
-constexpr DataType kDataTypes[5] = {
-    {bit(Role::women) | bit(Role::ceb) | bit(Role::surviving), Role::ceb, Role::surviving, true},
-    {bit(Role::women) | bit(Role::ceb) | bit(Role::dead), Role::ceb, Role::dead, true},
-    {bit(Role::women) | bit(Role::surviving) | bit(Role::dead), Role::surviving, Role::dead, true},
-    {bit(Role::parity) | bit(Role::proportion_dead), Role::parity, Role::proportion_dead, false},
-    {bit(Role::parity) | bit(Role::average_surviving), Role::parity, Role::average_surviving,
-     false},
-};
 
 std::string mask_names(int mask) {
   std::string names;
-  for (int i = 0; i < kDataColumns; ++i) {
+  for (int i = 0; i < kQuantities; ++i) {
     if (!(mask & (1 << i))) continue;
     if (!names.empty()) names += ", ";
-    names += kDataNames[i];
+    names += column_name(static_cast<Quantity>(i));
   }
   return names;
 }
 
 std::string data_type_list() {
   std::string list;
-  for (int t = 1; t <= 5; ++t) {
+  for (const vocabulary::DataType& type : vocabulary::kDataTypes) {
+    const int t = type.number;
     list += t == 5 ? " or " : t > 1 ? ", " : "";
-    list += mask_names(kDataTypes[t - 1].mask) + " (" + std::to_string(t) + ")";
+    list += mask_names(mask_of(type)) + " (" + std::to_string(t) + ")";
   }
   return list;
+}
+
+// ---- Numbers ----
+
+// A field that gives no value.
+bool is_empty_value(std::string_view text) {
+  return trim_blanks(text).empty();
 }
 
 bool parse_integer_text(std::string_view text, std::int32_t& value) {
@@ -241,14 +232,24 @@ bool parse_integer_text(std::string_view text, std::int32_t& value) {
 
 bool parse_sex(std::string_view text, std::int32_t& value) {
   text = trim_blanks(text);
-  static constexpr std::string_view kNames[] = {"male", "female", "both"};
-  for (int i = 0; i < 3; ++i) {
-    if (equal_ignoring_case(text, kNames[i])) {
-      value = i + 1;
+  for (const vocabulary::Sex& sex : vocabulary::kSexes) {
+    if (equal_ignoring_case(text, sex.word)) {
+      value = sex.code;
       return true;
     }
   }
   return parse_integer_text(text, value);
+}
+
+// "1, 2, 3, male, female or both"
+std::string sex_choices() {
+  std::string codes, words;
+  for (const vocabulary::Sex& sex : vocabulary::kSexes) {
+    codes += std::to_string(sex.code) + ", ";
+    if (!words.empty()) words += sex.code == vocabulary::kSexes.back().code ? " or " : ", ";
+    words += sex.word;
+  }
+  return codes + words;
 }
 
 }  // namespace
@@ -267,10 +268,11 @@ bool parse_number_text(std::string_view text, double& value) {
 
 struct CsvPopulations::State {
   CsvRecords records;
-  std::vector<Role> roles;  // by field
+  // The header: what each field of a row gives.
+  std::size_t header_fields = 0;
   std::vector<int> identifier_fields;
   std::vector<std::string> identifier_names;
-  int column_of[14];  // by role: the field, -1 when absent
+  int column_of[kRoles];  // by slot: the field, -1 when absent
   int header_mask = 0;
 
   struct Open {
@@ -290,6 +292,7 @@ struct CsvPopulations::State {
   std::unordered_map<std::string, Open*> by_key;
   std::vector<std::string> fields;
   std::string key;
+  long line = 0;  // of the row being taken
   bool ended = false;
 
   State(int fd, std::string name, std::string prefix)
@@ -298,22 +301,44 @@ struct CsvPopulations::State {
   const std::string& name() const { return records.name(); }
 
   void read_header();
+
+  // A row, in the order of its parts; each part but the last returns whether the row goes on.
   void take_row();
+  Open& population_of_row();
+  int take_age_group(Open& p);  // 1..7, or 0
+  bool agree_on_values(Open& p);
+  int take_data_type(Open& p);  // 1..5, or 0
+  void take_numbers(Open& p, int data_type, int group);
+
+  const std::string* field(int at_slot) const {
+    const int at = column_of[at_slot];
+    return at < 0 ? nullptr : &fields[static_cast<std::size_t>(at)];
+  }
+  // Made only for a message: most rows have none.
+  std::string at_line() const { return name() + " line " + std::to_string(line); }
+  // The first problem of a population is the one it is refused for.
+  static void problem(Open& p, std::string what) {
+    if (p.population.problem.empty()) p.population.problem = std::move(what);
+  }
+  void field_problem(Open& p, std::string_view column, const std::string& value,
+                     std::string_view what) const {
+    problem(p, at_line() + ", field " + std::string(column) + ": \"" + value + "\" " +
+                   std::string(what));
+  }
+
   void finish(Open& p);
 };
 
 void CsvPopulations::State::read_header() {
   if (!records.next(fields)) throw FileError(name() + ": no header line");
   std::fill(std::begin(column_of), std::end(column_of), -1);
+  header_fields = fields.size();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const std::string_view header = trim_blanks(fields[i]);
     const std::string column = "column " + std::to_string(i + 1);
     if (header.empty()) throw FileError(name() + " line 1: " + column + " has no name");
-    Role role = Role::identifier;
-    for (const KnownColumn& known : kKnownColumns)
-      if (equal_ignoring_case(header, known.name)) role = known.role;
-    roles.push_back(role);
-    if (role == Role::identifier) {
+    const int known = known_slot(header);
+    if (known < 0) {
       if (is_reserved_name(header))
         throw FileError(name() + " line 1: the identifier column \"" + std::string(header) +
                         "\" has the name of an output column; rename it");
@@ -325,31 +350,42 @@ void CsvPopulations::State::read_header() {
       identifier_names.emplace_back(header);
       continue;
     }
-    int& at = column_of[static_cast<int>(role)];
+    int& at = column_of[known];
     if (at >= 0)
       throw FileError(name() + " line 1: the column \"" + std::string(header) +
                       "\" is named twice");
     at = static_cast<int>(i);
-    if (role >= Role::women) header_mask |= bit(role);
+    if (known >= slot(Role::first_data)) header_mask |= 1 << (known - slot(Role::first_data));
   }
   for (Role required : {Role::age_group, Role::month, Role::year, Role::sex}) {
-    if (column_of[static_cast<int>(required)] < 0)
-      throw FileError(name() + ": the header has no column " +
-                      std::string(kKnownColumns[static_cast<int>(required) - 1].name));
+    if (column_of[slot(required)] < 0)
+      throw FileError(name() + ": the header has no column " + std::string(column_name(required)));
   }
   bool any_type = false;
-  for (const DataType& type : kDataTypes) any_type |= (header_mask & type.mask) == type.mask;
+  for (const vocabulary::DataType& type : vocabulary::kDataTypes)
+    any_type |= (header_mask & mask_of(type)) == mask_of(type);
   if (!any_type)
     throw FileError(name() + ": the data columns fit no data type; a CSV needs the columns " +
                     data_type_list());
 }
 
 void CsvPopulations::State::take_row() {
-  const long line = records.line();
-  if (fields.size() != roles.size())
-    throw FileError(name() + " line " + std::to_string(line) + ": " +
-                    std::to_string(fields.size()) + " fields where the header has " +
-                    std::to_string(roles.size()));
+  line = records.line();
+  if (fields.size() != header_fields)
+    throw FileError(at_line() + ": " + std::to_string(fields.size()) +
+                    " fields where the header has " + std::to_string(header_fields));
+  Open& p = population_of_row();
+  p.last_line = line;
+  const int group = take_age_group(p);
+  if (group == 0 || !p.population.problem.empty()) return;
+  if (!agree_on_values(p)) return;
+  const int data_type = take_data_type(p);
+  if (data_type == 0) return;
+  take_numbers(p, data_type, group);
+}
+
+// The rows with the same identifiers are one population; a new one opens at its first row.
+CsvPopulations::State::Open& CsvPopulations::State::population_of_row() {
   key.clear();
   for (int f : identifier_fields) {
     const std::string& value = fields[static_cast<std::size_t>(f)];
@@ -357,148 +393,149 @@ void CsvPopulations::State::take_row() {
     key.append(reinterpret_cast<const char*>(&size), sizeof size);
     key += value;
   }
-  Open* p;
-  if (const auto found = by_key.find(key); found != by_key.end()) {
-    p = found->second;
-  } else {
-    auto fresh = std::make_unique<Open>();
-    p = fresh.get();
-    p->key = key;
-    p->first_line = line;
-    for (int f : identifier_fields)
-      p->population.identifiers.push_back(std::move(fields[static_cast<std::size_t>(f)]));
-    p->population.data.title.clear();
-    by_key.emplace(key, p);
-    open.push_back(std::move(fresh));
-  }
-  p->last_line = line;
-  Population& pop = p->population;
-  RunRecord& data = pop.data;
-  // Made only for a message: most rows have none.
-  auto at_line = [&] { return name() + " line " + std::to_string(line); };
-  auto problem = [&](std::string what) {
-    if (pop.problem.empty()) pop.problem = std::move(what);
-  };
-  auto field = [&](Role role) -> const std::string* {
-    const int at = column_of[static_cast<int>(role)];
-    return at < 0 ? nullptr : &fields[static_cast<std::size_t>(at)];
-  };
-  auto field_problem = [&](std::string_view column, const std::string& value,
-                           std::string_view what) {
-    problem(at_line() + ", field " + std::string(column) + ": \"" + value + "\" " +
-            std::string(what));
-  };
+  if (const auto found = by_key.find(key); found != by_key.end()) return *found->second;
+  auto fresh = std::make_unique<Open>();
+  Open& p = *fresh;
+  p.key = key;
+  p.first_line = line;
+  for (int f : identifier_fields)
+    p.population.identifiers.push_back(std::move(fields[static_cast<std::size_t>(f)]));
+  p.population.data.title.clear();
+  by_key.emplace(key, &p);
+  open.push_back(std::move(fresh));
+  return p;
+}
 
-  const std::string& label = *field(Role::age_group);
+// Each age group once in a population.
+int CsvPopulations::State::take_age_group(Open& p) {
+  const std::string& label = *field(slot(Role::age_group));
   const int group = age_group_of(label);
   if (group == 0) {
-    field_problem("age_group", label, "is not an age group of 15-19, 20-24, ..., 45-49");
-    return;
+    field_problem(p, column_name(Role::age_group), label,
+                  "is not an age group of 15-19, 20-24, ..., 45-49");
+    return 0;
   }
-  long& seen = p->group_line[static_cast<std::size_t>(group - 1)];
+  long& seen = p.group_line[static_cast<std::size_t>(group - 1)];
   if (seen != 0) {
-    problem(at_line() + ": age group " + std::string(age_group_label(group)) +
-            " is given again (first on line " + std::to_string(seen) + ")");
-    return;
+    problem(p, at_line() + ": age group " + std::string(vocabulary::age_group(group).label) +
+                   " is given again (first on line " + std::to_string(seen) + ")");
+    return 0;
   }
   seen = line;
-  ++p->groups;
-  if (!pop.problem.empty()) return;
+  ++p.groups;
+  return group;
+}
 
-  // A value of the population may stand on any of its rows; where it stands on several
-  // they must agree.
+// A value of the population may stand on any of its rows; where it stands on several they
+// must agree. The row goes no further when a value cannot be read.
+bool CsvPopulations::State::agree_on_values(Open& p) {
+  RunRecord& data = p.population.data;
   auto agree = [&](std::string_view column, long& given_line, auto value, auto& into,
                    const std::string& text) {
     if (given_line == 0) {
       given_line = line;
       into = value;
     } else if (value != into) {
-      field_problem(column, text,
+      field_problem(p, column, text,
                     "differs from the value on line " + std::to_string(given_line) +
                         " of the same population");
     }
   };
+  // Whether `text` is to be read: given, and not the text first given.
+  auto new_text = [](const std::string* text, long given_line, std::string& first_text) {
+    if (!text || (given_line != 0 && *text == first_text) || is_empty_value(*text)) return false;
+    if (given_line == 0) first_text = *text;
+    return true;
+  };
   struct IntegerField {
     Role role;
-    std::string_view column;
     long Open::*line;
     std::string Open::*text;
     std::int32_t RunRecord::*value;
   };
   const IntegerField integers[] = {
-      {Role::month, "month", &Open::month_line, &Open::month_text, &RunRecord::month},
-      {Role::year, "year", &Open::year_line, &Open::year_text, &RunRecord::year},
-      {Role::sex, "sex", &Open::sex_line, &Open::sex_text, &RunRecord::sex}};
+      {Role::month, &Open::month_line, &Open::month_text, &RunRecord::month},
+      {Role::year, &Open::year_line, &Open::year_text, &RunRecord::year},
+      {Role::sex, &Open::sex_line, &Open::sex_text, &RunRecord::sex}};
   for (const IntegerField& i : integers) {
-    const std::string& text = *field(i.role);
-    if ((p->*i.line != 0 && text == p->*i.text) || trim_blanks(text).empty()) continue;
-    if (p->*i.line == 0) p->*i.text = text;
+    const std::string* text = field(slot(i.role));
+    if (!new_text(text, p.*i.line, p.*i.text)) continue;
     std::int32_t value = 0;
-    const bool ok = i.role == Role::sex ? parse_sex(text, value) : parse_integer_text(text, value);
+    const bool ok =
+        i.role == Role::sex ? parse_sex(*text, value) : parse_integer_text(*text, value);
     if (!ok) {
-      field_problem(i.column, text,
-                    i.role == Role::sex ? "is not a sex: 1, 2, 3, male, female or both"
-                                        : "is not a whole number");
-      return;
+      field_problem(
+          p, column_name(i.role), *text,
+          i.role == Role::sex ? "is not a sex: " + sex_choices() : "is not a whole number");
+      return false;
     }
-    agree(i.column, p->*i.line, value, data.*i.value, text);
+    agree(column_name(i.role), p.*i.line, value, data.*i.value, *text);
   }
-  if (const std::string* text = field(Role::mean_age);
-      text && !(p->mean_age_line != 0 && *text == p->mean_age_text) &&
-      !trim_blanks(*text).empty()) {
-    if (p->mean_age_line == 0) p->mean_age_text = *text;
+  if (const std::string* text = field(slot(Role::mean_age));
+      new_text(text, p.mean_age_line, p.mean_age_text)) {
     double value = 0;
     if (!parse_number_text(*text, value)) {
-      field_problem("mean_age", *text, "is not a number");
-      return;
+      field_problem(p, column_name(Role::mean_age), *text, "is not a number");
+      return false;
     }
-    agree("mean_age", p->mean_age_line, value, data.mean_age, *text);
+    agree(column_name(Role::mean_age), p.mean_age_line, value, data.mean_age, *text);
   }
-  if (const std::string* text = field(Role::title); text && !text->empty())
-    agree("title", p->title_line, *text, data.title, *text);
+  if (const std::string* text = field(slot(Role::title)); text && !text->empty())
+    agree(column_name(Role::title), p.title_line, *text, data.title, *text);
+  return true;
+}
 
+// The data type is the one whose columns a row fills, the same on every row of a population.
+int CsvPopulations::State::take_data_type(Open& p) {
   int filled = 0;
-  for (Role role : kDataRoles)
-    if (const std::string* text = field(role); text && !trim_blanks(*text).empty())
-      filled |= bit(role);
+  for (const vocabulary::QuantityNames& q : vocabulary::kQuantities)
+    if (const std::string* text = field(slot(q.quantity)); text && !is_empty_value(*text))
+      filled |= bit(q.quantity);
   int type = 0;
   int within = 0;  // data types all of whose columns are filled
-  for (int t = 1; t <= 5; ++t) {
-    if (kDataTypes[t - 1].mask == filled) type = t;
-    if ((kDataTypes[t - 1].mask & filled) == kDataTypes[t - 1].mask) ++within;
+  for (const vocabulary::DataType& t : vocabulary::kDataTypes) {
+    if (mask_of(t) == filled) type = t.number;
+    if ((mask_of(t) & filled) == mask_of(t)) ++within;
   }
   if (type == 0) {
     if (filled == 0)
-      problem(at_line() + ": no data column is filled; a row needs " + data_type_list());
+      problem(p, at_line() + ": no data column is filled; a row needs " + data_type_list());
     else if (within > 0)
-      problem(at_line() + ": the data columns filled (" + mask_names(filled) +
-              ") are those of more than one data type; fill the columns of one");
+      problem(p, at_line() + ": the data columns filled (" + mask_names(filled) +
+                     ") are those of more than one data type; fill the columns of one");
     else
-      problem(at_line() + ": the data columns filled (" + mask_names(filled) +
-              ") are not those of a data type; a row needs " + data_type_list());
-    return;
+      problem(p, at_line() + ": the data columns filled (" + mask_names(filled) +
+                     ") are not those of a data type; a row needs " + data_type_list());
+    return 0;
   }
-  if (p->data_type == 0) {
-    p->data_type = type;
-    p->data_type_line = line;
-  } else if (p->data_type != type) {
-    problem(at_line() + ": data columns of data type " + std::to_string(type) + " (" +
-            mask_names(kDataTypes[type - 1].mask) + "), where line " +
-            std::to_string(p->data_type_line) + " of the same population has data type " +
-            std::to_string(p->data_type) + " (" + mask_names(kDataTypes[p->data_type - 1].mask) +
-            ")");
-    return;
+  if (p.data_type == 0) {
+    p.data_type = type;
+    p.data_type_line = line;
+  } else if (p.data_type != type) {
+    problem(p, at_line() + ": data columns of data type " + std::to_string(type) + " (" +
+                   mask_names(mask_of(vocabulary::data_type(type))) + "), where line " +
+                   std::to_string(p.data_type_line) + " of the same population has data type " +
+                   std::to_string(p.data_type) + " (" +
+                   mask_names(mask_of(vocabulary::data_type(p.data_type))) + ")");
+    return 0;
   }
-  const DataType& t = kDataTypes[type - 1];
-  auto value_of = [&](Role role, double& into) {
-    const std::string& text = *field(role);
+  return type;
+}
+
+// The data type's numbers into its records, at the row's age group.
+void CsvPopulations::State::take_numbers(Open& p, int data_type, int group) {
+  RunRecord& data = p.population.data;
+  auto value_of = [&](Quantity quantity, double& into) {
+    const std::string& text = *field(slot(quantity));
     if (parse_number_text(text, into)) return true;
-    field_problem(kDataNames[data_index(role)], text, "is not a number");
+    field_problem(p, column_name(quantity), text, "is not a number");
     return false;
   };
+  const vocabulary::DataType& type = vocabulary::data_type(data_type);
   const auto g = static_cast<std::size_t>(group - 1);
-  if (!value_of(t.first, data.first_row[g]) || !value_of(t.second, data.second_row[g])) return;
-  if (t.women) value_of(Role::women, data.women[g]);
+  if (!value_of(type.first, data.first_row[g]) || !value_of(type.second, data.second_row[g]))
+    return;
+  if (type.counts) value_of(Quantity::women, data.women[g]);
 }
 
 void CsvPopulations::State::finish(Open& p) {
@@ -511,7 +548,7 @@ void CsvPopulations::State::finish(Open& p) {
     for (int g = 1; g <= kAgeGroups; ++g) {
       if (p.group_line[static_cast<std::size_t>(g - 1)] != 0) continue;
       if (!missing.empty()) missing += ", ";
-      missing += age_group_label(g);
+      missing += vocabulary::age_group(g).label;
     }
     pop.problem = pop.where + ": the age group" + (kAgeGroups - p.groups > 1 ? "s " : " ") +
                   missing + (kAgeGroups - p.groups > 1 ? " are" : " is") + " missing";

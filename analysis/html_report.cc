@@ -1,7 +1,7 @@
 #include "analysis/html_report.h"
 
-#include <array>
 #include <string_view>
+#include <vector>
 
 #include "analysis/chart.h"
 #include "analysis/chart_input.h"
@@ -9,10 +9,12 @@
 #include "engine/estimate.h"
 #include "engine/records.h"
 #include "engine/summary.h"
+#include "engine/vocabulary.h"
 
 namespace zelk::analysis {
 
 using chart::escape_xml;
+using vocabulary::Quantity;
 
 std::string report_figure(double value, int decimals) {
   std::string s = records::format_real(value, 40, decimals);
@@ -71,46 +73,13 @@ p.note { color: #444; font-size: .9rem; }
 @page { margin: 12mm; }
 )";
 
-constexpr std::array<std::string_view, 12> kMonths = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-
-std::string_view sex_text(int sex) {
-  switch (sex) {
-    case 1:
-      return "males";
-    case 2:
-      return "females";
-    case 3:
-      return "both sexes";
-    default:
-      return "not known";
-  }
+// What the data set's data type holds, in its records' order.
+std::string data_type_words(const vocabulary::DataType& type) {
+  std::string words = std::string(vocabulary::names(type.first).words) + ", " +
+                      std::string(vocabulary::names(type.second).words);
+  if (type.counts) words += ", " + std::string(vocabulary::names(Quantity::women).words);
+  return words;
 }
-
-struct DataColumn {
-  std::string_view field;  // the CSV column
-  std::string_view heading;
-};
-
-// The input columns of each data type, in the order of the data set's records.
-struct DataTypeColumns {
-  std::string_view description;
-  std::array<DataColumn, 3> columns;  // first row, second row, women (empty field: none)
-};
-
-constexpr std::array<DataTypeColumns, 5> kDataTypes = {{
-    {"children ever born, children surviving, women",
-     {{{"ceb", "Children ever born"}, {"surviving", "Children surviving"}, {"women", "Women"}}}},
-    {"children ever born, children dead, women",
-     {{{"ceb", "Children ever born"}, {"dead", "Children dead"}, {"women", "Women"}}}},
-    {"children surviving, children dead, women",
-     {{{"surviving", "Children surviving"}, {"dead", "Children dead"}, {"women", "Women"}}}},
-    {"average parity, proportion of children dead",
-     {{{"parity", "Average parity"}, {"proportion_dead", "Proportion dead"}, {"", ""}}}},
-    {"average parity, average children surviving",
-     {{{"parity", "Average parity"}, {"average_surviving", "Average surviving"}, {"", ""}}}},
-}};
 
 std::string age_label(int group) {
   return std::string(age_group_label(group));
@@ -141,39 +110,44 @@ void facts(std::string& out, const Population& p, const PopulationResult& r,
     out += "<dt>" + escape_xml(names[i]) + "</dt><dd class=\"identifier\">" +
            escape_xml(p.identifiers[i]) + "</dd>\n";
   const RunRecord& d = p.data;
-  if (d.month >= 1 && d.month <= 12)
-    out += "<dt>Enumeration date</dt><dd>" + std::string(kMonths[d.month - 1]) + " " +
+  if (vocabulary::is_month(d.month))
+    out += "<dt>Enumeration date</dt><dd>" + std::string(vocabulary::month(d.month).name) + " " +
            std::to_string(d.year) + " (" + report_figure(decimal_date(d.month, d.year), 3) +
            ")</dd>\n";
-  out += "<dt>Children</dt><dd>" + std::string(sex_text(d.sex)) + "</dd>\n";
+  out += "<dt>Children</dt><dd>" +
+         std::string(vocabulary::is_sex(d.sex) ? vocabulary::sex(d.sex).words : "not known") +
+         "</dd>\n";
   if (!r.failed) {
     out += "<dt>Mean age at maternity</dt><dd>" + report_figure(r.estimation.mean_age, 2) +
            (r.estimation.mean_age_default ? " (not given: the default used)" : "") + "</dd>\n";
   }
-  if (d.data_type >= 1 && d.data_type <= 5)
+  if (vocabulary::is_data_type(d.data_type))
     out += "<dt>Data</dt><dd>type " + std::to_string(d.data_type) + ": " +
-           std::string(kDataTypes[d.data_type - 1].description) + "</dd>\n";
+           data_type_words(vocabulary::data_type(d.data_type)) + "</dd>\n";
   out += "</dl>\n";
 }
 
 void input_table(std::string& out, const Population& p, const PopulationResult& r) {
   const RunRecord& d = p.data;
-  const DataTypeColumns& type = kDataTypes[d.data_type - 1];
-  const Row* rows[3] = {&d.first_row, &d.second_row, &d.women};
+  const vocabulary::DataType& type = vocabulary::data_type(d.data_type);
+  struct InputColumn {
+    const vocabulary::QuantityNames& names;
+    const Row& row;
+  };
   // The women first, as a demographer tabulates them.
-  const int order[3] = {2, 0, 1};
+  std::vector<InputColumn> columns;
+  if (type.counts) columns.push_back({vocabulary::names(Quantity::women), d.women});
+  columns.push_back({vocabulary::names(type.first), d.first_row});
+  columns.push_back({vocabulary::names(type.second), d.second_row});
   out +=
       "<h3>Input and averages</h3>\n<div class=\"scroll\"><table class=\"input\">\n<thead><tr>"
       "<th>Age of women</th>";
-  for (int c : order)
-    if (!type.columns[c].field.empty())
-      out += "<th>" + std::string(type.columns[c].heading) + "</th>";
+  for (const InputColumn& c : columns) out += "<th>" + std::string(c.names.heading) + "</th>";
   out += "<th>P(i)</th><th>S(i)</th><th>D(i)</th></tr></thead>\n<tbody>\n";
   for (int g = 1; g <= kAgeGroups; ++g) {
     out += "<tr><td>" + age_label(g) + "</td>";
-    for (int c : order)
-      if (!type.columns[c].field.empty())
-        out += cell(type.columns[c].field, 0, g, chart::shortest((*rows[c])[g - 1]));
+    for (const InputColumn& c : columns)
+      out += cell(c.names.column, 0, g, chart::shortest(c.row[g - 1]));
     const Averages& a = r.estimation.averages;
     out += cell("P", 0, g, report_figure(a.parity[g - 1], 3));
     out += cell("S", 0, g, report_figure(a.surviving[g - 1], 3));
@@ -185,14 +159,14 @@ void input_table(std::string& out, const Population& p, const PopulationResult& 
 
 void family_table(std::string& out, int family, const Estimates& e) {
   out += "<div class=\"family\" data-family=\"" + std::string(family_name(family)) + "\">\n<h4>" +
-         std::string(chart::family_heading(family)) +
+         std::string(vocabulary::family(family).heading) +
          "</h4>\n<div class=\"scroll\"><table>\n<thead><tr><th>Age</th><th>x</th>"
          "<th>q(x)</th><th>t(x)</th><th>Reference date</th><th>q(1)</th><th>4q1</th>"
          "<th>q(5)</th></tr></thead>\n<tbody>\n";
   for (int g = 1; g <= kAgeGroups; ++g) {
     const AgeGroupEstimate& a = e.at(family, g);
     out += "<tr><td>" + age_label(g) + "</td>";
-    out += cell("x", family, g, std::to_string(exact_age(g)));
+    out += cell("x", family, g, std::to_string(vocabulary::age_group(g).x));
     out += cell("q", family, g, report_figure(a.q, 3));
     out += cell("t", family, g, report_figure(round_to_tenth(a.time_reference), 1));
     out += cell("reference_date", family, g, report_figure(round_to_tenth(a.reference_date), 1));
@@ -208,12 +182,18 @@ void family_table(std::string& out, int family, const Estimates& e) {
 }
 
 void estimates_section(std::string& out, const Estimates& e) {
-  out += "<h3>Coale-Demeny models (Trussell equations)</h3>\n<div class=\"families\">\n";
-  for (int f = kFirstCoaleDemeny; f <= kFamilies; ++f) family_table(out, f, e);
-  out +=
-      "</div>\n<h3>Tessaravendill models (Palloni-Heligman equations)</h3>\n"
-      "<div class=\"families\">\n";
-  for (int f = 1; f < kFirstCoaleDemeny; ++f) family_table(out, f, e);
+  // In the report's order, each model system under its heading.
+  for (std::size_t i = 0; i < kFamilyOrder.size(); ++i) {
+    const int family = kFamilyOrder[i];
+    const vocabulary::ModelSystem system = vocabulary::family(family).system;
+    if (i == 0 || vocabulary::family(kFamilyOrder[i - 1]).system != system) {
+      const vocabulary::ModelSystemNames names = vocabulary::system_names(system);
+      out += std::string(i == 0 ? "" : "</div>\n") + "<h3>" + std::string(names.name) +
+             " models (" + std::string(names.equations_heading) +
+             " equations)</h3>\n<div class=\"families\">\n";
+    }
+    family_table(out, family, e);
+  }
   out +=
       "</div>\n<p class=\"note\">q(x): probability of dying by exact age x; t(x): years "
       "before the enumeration to which it refers. q(1), 4q1 and q(5) are read from the "

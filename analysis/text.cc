@@ -1,6 +1,6 @@
 #include "analysis/text.h"
 
-#include "analysis/columns.h"
+#include "engine/vocabulary.h"
 
 namespace zelk::analysis {
 
@@ -59,8 +59,8 @@ bool valid_utf8(std::string_view text) {
 
 int age_group_of(std::string_view label) {
   label = trim_blanks(label);
-  for (int g = 1; g <= 7; ++g)
-    if (label == age_group_label(g)) return g;
+  for (int g = 1; g <= kAgeGroups; ++g)
+    if (label == vocabulary::age_group(g).label) return g;
   return 0;
 }
 

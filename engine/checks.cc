@@ -11,6 +11,7 @@ using records::skip;
 using records::text;
 using records::Value;
 using records::write;
+using vocabulary::Quantity;
 
 namespace {
 
@@ -85,37 +86,40 @@ const Layout kCountHeading2 = {skip(9), lit("Age Group"), skip(7), lit("Number")
 const Layout kCountHeading3 = {skip(12), lit("of"),       skip(13), lit("of"),
                                skip(9),  lit("Children"), skip(7),  lit("Children")};
 const Layout kCountHeading4Start = {skip(11), lit("Women"), skip(9), lit("Women"), skip(8)};
-const Layout kCountHeading4[3] = {
-    kCountHeading4Start + Layout{lit("Ever Born"), skip(6), lit("Surviving")},
-    kCountHeading4Start + Layout{lit("Ever Born"), skip(8), lit("Dead")},
-    kCountHeading4Start + Layout{lit("Surviving"), skip(8), lit("Dead")}};
+// The last heading line of the counts, by what records 3 and 4 hold.
+struct CountHeading {
+  Quantity first, second;
+  Layout line4;
+};
+const CountHeading kCountHeadings[] = {
+    {Quantity::ceb, Quantity::surviving,
+     kCountHeading4Start + Layout{lit("Ever Born"), skip(6), lit("Surviving")}},
+    {Quantity::ceb, Quantity::dead,
+     kCountHeading4Start + Layout{lit("Ever Born"), skip(8), lit("Dead")}},
+    {Quantity::surviving, Quantity::dead,
+     kCountHeading4Start + Layout{lit("Surviving"), skip(8), lit("Dead")}}};
 const Layout kCountData = {skip(11),    integer(2),  lit("-"),   integer(2),
                            real(15, 0), real(15, 0), real(15, 0)};
 
 const Layout kAverageRule = {skip(9),        lit("---------"), skip(12),
                              lit("-------"), skip(11),         lit("-----------")};
-const Layout kAverageHeading2[2] = {
-    {skip(9), lit("Age Group"), skip(12), lit("Average"), skip(11), lit("Proportion"), skip(2)},
-    {skip(9), lit("Age Group"), skip(12), lit("Average"), skip(11), lit("Average No."), skip(1)}};
+// The averages' heading lines that name record 4.
+struct AverageHeading {
+  Quantity second;
+  Layout line2, line4;
+};
+const AverageHeading kAverageHeadings[] = {
+    {Quantity::proportion_dead,
+     {skip(9), lit("Age Group"), skip(12), lit("Average"), skip(11), lit("Proportion"), skip(2)},
+     {skip(11), lit("Woman"), skip(35), lit("Dead"), skip(5)}},
+    {Quantity::average_surviving,
+     {skip(9), lit("Age Group"), skip(12), lit("Average"), skip(11), lit("Average No."), skip(1)},
+     {skip(11), lit("Woman"), skip(32), lit("Surviving"), skip(3)}}};
 const Layout kAverageHeading3 = {skip(12), lit("of"),          skip(16), lit("Parity"),
                                  skip(12), lit("of Children"), skip(1)};
-const Layout kAverageHeading4[2] = {{skip(11), lit("Woman"), skip(35), lit("Dead"), skip(5)},
-                                    {skip(11), lit("Woman"), skip(32), lit("Surviving"), skip(3)}};
 const Layout kAverageData = {skip(11), integer(2), lit("-"), integer(2), real(20, 3), real(20, 3)};
 
 }  // namespace
-
-std::string_view sex_name(int sex) {
-  static constexpr std::string_view kNames[3] = {"MALES           ", "FEMALES         ",
-                                                 "BOTH SEXES      "};
-  return kNames[sex - 1];
-}
-
-std::string_view month_name(int month) {
-  static constexpr std::string_view kNames[12] = {"JAN ", "FEB ", "MAR ", "APR ", "MAY ", "JUN ",
-                                                  "JUL ", "AUG ", "SEP ", "OCT ", "NOV ", "DEC "};
-  return kNames[month - 1];
-}
 
 void write_procedure_failed(records::LineSink& out) {
   write(out, kProcedureFailed);
@@ -150,28 +154,34 @@ void write_women_error(records::LineSink& out, const Row& women) {
 void write_input_report(records::LineSink& out, const RunRecord& run) {
   write(out, kPageMark);
   write(out, kTitleLine, {run.title});
-  write(out, kSexLine, {sex_name(run.sex)});
-  write(out, kDateLine, {month_name(run.month), run.year});
-  if (run.data_type <= 3) {
+  write(out, kSexLine, {vocabulary::sex(run.sex).heading});
+  write(out, kDateLine, {vocabulary::month(run.month).abbreviation, run.year});
+  const vocabulary::DataType& type = vocabulary::data_type(run.data_type);
+  if (type.counts) {
     write(out, kCountRule);
     write(out, kCountHeading2);
     write(out, kCountHeading3);
-    write(out, kCountHeading4[run.data_type - 1]);
+    for (const CountHeading& h : kCountHeadings)
+      if (h.first == type.first && h.second == type.second) write(out, h.line4);
     write(out, kCountRule);
-    for (int i = 0; i < kAgeGroups; ++i)
-      write(
-          out, kCountData,
-          {lower_age(i + 1), upper_age(i + 1), run.women[i], run.first_row[i], run.second_row[i]});
+    for (int i = 0; i < kAgeGroups; ++i) {
+      const vocabulary::AgeGroup& ages = vocabulary::age_group(i + 1);
+      write(out, kCountData,
+            {ages.lower, ages.upper, run.women[i], run.first_row[i], run.second_row[i]});
+    }
   } else {
-    const int t = run.data_type - 4;
+    const AverageHeading* heading = nullptr;
+    for (const AverageHeading& h : kAverageHeadings)
+      if (h.second == type.second) heading = &h;
     write(out, kAverageRule);
-    write(out, kAverageHeading2[t]);
+    write(out, heading->line2);
     write(out, kAverageHeading3);
-    write(out, kAverageHeading4[t]);
+    write(out, heading->line4);
     write(out, kAverageRule);
-    for (int i = 0; i < kAgeGroups; ++i)
-      write(out, kAverageData,
-            {lower_age(i + 1), upper_age(i + 1), run.first_row[i], run.second_row[i]});
+    for (int i = 0; i < kAgeGroups; ++i) {
+      const vocabulary::AgeGroup& ages = vocabulary::age_group(i + 1);
+      write(out, kAverageData, {ages.lower, ages.upper, run.first_row[i], run.second_row[i]});
+    }
   }
   if (run.mean_age == 0) write(out, kDefaultNote);
 }
@@ -188,7 +198,9 @@ std::vector<int> failing_age_groups(const Averages& averages) {
 
 void write_averages_error(records::LineSink& out, const std::vector<int>& failing) {
   write(out, kAveragesError);
-  for (int group : failing) write(out, kAgeGroupError, {lower_age(group), upper_age(group)});
+  for (int group : failing)
+    write(out, kAgeGroupError,
+          {vocabulary::age_group(group).lower, vocabulary::age_group(group).upper});
 }
 
 bool mean_age_in_range(double mean_age) {

@@ -1,6 +1,5 @@
 #pragma once
 // The checks of a data set's values, their error texts, and the input report.
-#include <string_view>
 #include <vector>
 
 #include "engine/convert.h"
@@ -8,16 +7,6 @@
 #include "engine/records.h"
 
 namespace zelk {
-
-// Fixed texts shared with the estimation report.
-std::string_view sex_name(int sex);      // 16 columns, sex 1..3
-std::string_view month_name(int month);  // 4 columns, month 1..12
-inline int lower_age(int group) {
-  return 15 + 5 * (group - 1);
-}  // group 1..7
-inline int upper_age(int group) {
-  return lower_age(group) + 4;
-}
 
 void write_procedure_failed(records::LineSink& out);
 void write_data_type_error(records::LineSink& out, int data_type);

@@ -9,7 +9,7 @@ struct Averages {
   Row surviving{};  // S(i), children surviving per woman
 };
 
-// data_type is 1..5; the women row is used by data types 1 to 3 only.
+// data_type is 1..5; the women row is used only by the data types that count.
 Averages convert(int data_type, const Row& first, const Row& second, const Row& women);
 
 }  // namespace zelk

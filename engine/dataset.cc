@@ -53,7 +53,7 @@ ReadOutcome read_header(records::RecordReader& in, RunRecord& run) {
 }
 
 ReadOutcome read_data_records(records::RecordReader& in, RunRecord& run) {
-  const bool counts = run.data_type <= 3;
+  const bool counts = vocabulary::data_type(run.data_type).counts;
   const Layout& layout = counts ? kCountRow : kAverageRow;
   ReadOutcome outcome = read_row(in, layout, run.first_row);
   if (outcome == ReadOutcome::ok) outcome = read_row(in, layout, run.second_row);
@@ -82,18 +82,18 @@ void read_data_set(records::RecordReader& in, RunRecord& run, DataSetReading& re
   if (title != ReadOutcome::ok) return unreadable(1, title);
   if (const ReadOutcome header = read_header(in, run); header != ReadOutcome::ok)
     return unreadable(2, header);
-  if (run.data_type < 1 || run.data_type > 5) {
+  if (!vocabulary::is_data_type(run.data_type)) {
     reading.outcome = Outcome::header_fault;
     reading.short_after_data_type = skip_data_records(in) != ReadOutcome::ok;
     return;
   }
-  if (run.month < 1 || run.month > 12 || run.sex < 1 || run.sex > 3) {
+  if (!vocabulary::is_month(run.month) || !vocabulary::is_sex(run.sex)) {
     reading.outcome = Outcome::header_fault;
     return;
   }
   reading.outcome = Outcome::unreadable;  // until the data records are in
   // Records 3 to 5 one at a time, so that a failure names its record.
-  const bool counts = run.data_type <= 3;
+  const bool counts = vocabulary::data_type(run.data_type).counts;
   const Layout& layout = counts ? kCountRow : kAverageRow;
   if (const ReadOutcome r = read_row(in, layout, run.first_row); r != ReadOutcome::ok)
     return unreadable(3, r);

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/records.h"
+#include "engine/vocabulary.h"
 
 namespace zelk {
 
-constexpr int kAgeGroups = 7;
 using Row = std::array<double, kAgeGroups>;
 
 struct RunRecord {
@@ -20,7 +20,7 @@ struct RunRecord {
   std::int32_t data_type = 0;
   Row first_row{};
   Row second_row{};
-  Row women{};  // data types 1 to 3 only
+  Row women{};  // only where the data type counts
 };
 
 // How far the reading of a whole data set got, in the order of the run: title, header, then

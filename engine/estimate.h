@@ -6,16 +6,13 @@
 
 #include "engine/convert.h"
 #include "engine/lifetable.h"
+#include "engine/vocabulary.h"
 
 namespace zelk {
 
-// Family numbers 1..9: 1 LATIN AM, 2 CHILEAN, 3 SO ASIAN, 4 FAR EAST, 5 GENERAL,
-// 6 NORTH, 7 SOUTH, 8 EAST, 9 WEST.
-constexpr int kFirstCoaleDemeny = 6;
-
 // The exact age x of the estimate of age group 1..7.
 constexpr int exact_age(int group) {
-  return group <= 3 ? group : 5 * (group - 3);
+  return vocabulary::age_group(group).x;
 }
 
 // Where an estimate lies in its family's model life table.

@@ -24,19 +24,19 @@ const LifeTable& LoadedTables::table(int sex, int family) {
 
 Estimation evaluate(const RunRecord& data, TableSource& tables) {
   Estimation e;
-  if (data.data_type < 1 || data.data_type > 5) {
+  if (!vocabulary::is_data_type(data.data_type)) {
     e.fault = DataSetFault::data_type;
     return e;
   }
-  if (data.month < 1 || data.month > 12) {
+  if (!vocabulary::is_month(data.month)) {
     e.fault = DataSetFault::month;
     return e;
   }
-  if (data.sex < 1 || data.sex > 3) {
+  if (!vocabulary::is_sex(data.sex)) {
     e.fault = DataSetFault::sex;
     return e;
   }
-  if (data.data_type <= 3 && !women_valid(data.women)) {
+  if (vocabulary::data_type(data.data_type).counts && !women_valid(data.women)) {
     e.fault = DataSetFault::women;
     return e;
   }

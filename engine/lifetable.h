@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include "engine/vocabulary.h"
+
 namespace zelk {
 
-constexpr int kFamilies = 9;
 constexpr int kMaxTableRows = 41;
 
 // Row r (from 0) holds q(1), q(2), q(3), q(5), q(10), q(15), q(20); row 0 has the highest

@@ -1,8 +1,10 @@
 #include "engine/report.h"
 
+#include <array>
+#include <string>
 #include <vector>
 
-#include "engine/checks.h"
+#include "engine/vocabulary.h"
 
 namespace zelk {
 
@@ -45,6 +47,31 @@ const Layout kMainHeading8Start = {skip(2), lit(" WOMAN  "),  skip(4), lit("BORN
                                    skip(2), lit("SURVIVING"), skip(5), lit("DEAD"),
                                    skip(7), lit("x")};
 
+// The families' headings, each centred in eight columns.
+const std::array<std::string, kFamilies> kFamilyColumns = [] {
+  std::array<std::string, kFamilies> columns;
+  for (int f = 1; f <= kFamilies; ++f) {
+    const std::string_view heading = vocabulary::family(f).heading;
+    std::string& column = columns[static_cast<std::size_t>(f - 1)];
+    column.assign((8 - heading.size()) / 2, ' ');
+    column += heading;
+    column.resize(8, ' ');
+  }
+  return columns;
+}();
+
+// The headings of `count` families from `first`, after `before` blanks, with `between` blanks
+// between them and `after` blanks at the end.
+Layout family_headings(int first, int count, int before, int between, int after) {
+  Layout line = {skip(before)};
+  for (int f = first; f < first + count; ++f) {
+    if (f > first) line.push_back(skip(between));
+    line.push_back(lit(kFamilyColumns[static_cast<std::size_t>(f - 1)]));
+  }
+  line.push_back(skip(after));
+  return line;
+}
+
 // How the two sections differ.
 struct Section {
   int first_family;
@@ -61,13 +88,11 @@ const Section kCoaleDemeny = {
     4,
     {skip(16), lit("AVERAGE NO."), skip(54), lit("COALE-DEMENY MODELS")},
     kMainHeading7Start + Layout{skip(34), lit("(TRUSSELL EQUATIONS)")},
-    kMainHeading8Start + Layout{skip(14), lit(" NORTH  "), skip(11), lit(" SOUTH  "), skip(11),
-                                lit("  EAST  "), skip(11), lit("  WEST  "), skip(4)},
+    kMainHeading8Start + family_headings(kFirstCoaleDemeny, 4, 14, 11, 4),
     Layout{skip(57), lit("q(x)"), skip(4), lit("t(x)")} +
         repeat(3, {skip(7), lit("q(x)"), skip(4), lit("t(x)")}),
     repeat(4, {real(10, 3), skip(3), lit("("), real(4, 1), lit(")")}),
-    {lit("   COALE-DEMENY: "), skip(9), lit(" NORTH  "), skip(19), lit(" SOUTH  "), skip(19),
-     lit("  EAST  "), skip(19), lit("  WEST  "), skip(10)},
+    Layout{lit("   COALE-DEMENY: ")} + family_headings(kFirstCoaleDemeny, 4, 9, 19, 10),
     Layout{skip(2), lit(" AGE OF ")} + repeat(4, {skip(12), lit("REFERENCE"), skip(6)}) +
         Layout{skip(3)},
     Layout{skip(2), lit(" WOMAN  "), skip(12), lit("DATE"), skip(7), lit("q")} +
@@ -83,14 +108,11 @@ const Section kTessaravendill = {
     5,
     {skip(16), lit("AVERAGE NO."), skip(53), lit("TESSARAVENDILL MODELS")},
     kMainHeading7Start + Layout{skip(30), lit("(PALLONI-HELIGMAN EQUATIONS)")},
-    kMainHeading8Start + Layout{skip(9), lit("LATIN AM"), skip(8), lit("CHILEAN "), skip(8),
-                                lit("SO ASIAN"), skip(8), lit("FAR EAST"), skip(8), lit("GENERAL "),
-                                skip(4)},
+    kMainHeading8Start + family_headings(1, 5, 9, 8, 4),
     Layout{skip(54), lit("q(x)"), skip(4), lit("t(x)")} +
         repeat(4, {skip(4), lit("q(x)"), skip(4), lit("t(x)")}),
     repeat(5, {real(7, 3), skip(3), lit("("), real(4, 1), lit(")")}),
-    {lit("   TESSARAVENDILL:"), skip(1), lit("LATIN AM"), skip(16), lit("CHILEAN "), skip(16),
-     lit("SO ASIAN"), skip(16), lit("FAR EAST"), skip(16), lit("GENERAL "), skip(15)},
+    Layout{lit("   TESSARAVENDILL:")} + family_headings(1, 5, 1, 16, 15),
     Layout{skip(2), lit(" AGE OF ")} + repeat(5, {skip(9), lit("REFERENCE"), skip(6)}),
     Layout{skip(2), lit(" WOMAN  "), skip(9), lit("DATE"), skip(7), lit("q")} +
         repeat(4, {skip(12), lit("DATE"), skip(7), lit("q")}) + Layout{skip(5)},
@@ -123,8 +145,8 @@ void write_section(records::LineSink& out, const Section& section, const ReportI
 
   write(out, kPageMark);
   write(out, kTitle, {in.title});
-  write(out, kSex, {sex_name(in.sex)});
-  write(out, kDate, {month_name(in.month), in.year});
+  write(out, kSex, {vocabulary::sex(in.sex).heading});
+  write(out, kDate, {vocabulary::month(in.month).abbreviation, in.year});
   write(out, kEquals);
   write(out, section.heading6);
   write(out, section.heading7);
@@ -133,12 +155,13 @@ void write_section(records::LineSink& out, const Section& section, const ReportI
   write(out, kDashes);
   const Layout main_line = kMainStart + section.main_families;
   for (int g = 1; g <= kAgeGroups; ++g) {
-    std::vector<Value> values = {lower_age(g),
-                                 upper_age(g),
+    const vocabulary::AgeGroup& ages = vocabulary::age_group(g);
+    std::vector<Value> values = {ages.lower,
+                                 ages.upper,
                                  in.averages.parity[g - 1],
                                  in.averages.surviving[g - 1],
                                  e.proportion_dead[g - 1],
-                                 exact_age(g)};
+                                 ages.x};
     for (int f = section.first_family; f <= last_family; ++f) {
       values.emplace_back(e.at(f, g).q);
       values.emplace_back(e.at(f, g).time_reference);
@@ -160,7 +183,7 @@ void write_section(records::LineSink& out, const Section& section, const ReportI
   const Layout summary_line = Layout{skip(3)} + kAgeLabel + section.summary_families;
   auto summary_table = [&](Measure m) {
     for (int g = 1; g <= kAgeGroups; ++g) {
-      std::vector<Value> values = {lower_age(g), upper_age(g)};
+      std::vector<Value> values = {vocabulary::age_group(g).lower, vocabulary::age_group(g).upper};
       for (int f = section.first_family; f <= last_family; ++f) {
         values.emplace_back(e.at(f, g).reference_date);
         values.emplace_back(measure(e.at(f, g), m));

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/vocabulary.h"
+
 namespace mktab {
 namespace {
 
 constexpr std::string_view kHeader = "sex,family,family_name,row,e0,q1,q2,q3,q5,q10,q15,q20";
 constexpr std::array<std::string_view, kAges> kAgeNames = {"q1",  "q2",  "q3", "q5",
                                                            "q10", "q15", "q20"};
-constexpr std::array<std::string_view, kFamilies> kFamilyNames = {
-    "LATIN AM", "CHILEAN", "SO ASIAN", "FAR EAST", "GENERAL", "NORTH", "SOUTH", "EAST", "WEST"};
 constexpr int kFieldCount = 12;
 constexpr int kDecimals = 5;
 
@@ -92,7 +92,7 @@ int rows_per_table(int family) {
 }
 
 std::string_view family_name(int family) {
-  return kFamilyNames.at(family - 1);
+  return zelk::vocabulary::kFamilyNames.at(static_cast<std::size_t>(family - 1)).heading;
 }
 
 std::string table_file_name(int sex, int family) {
