@@ -6,6 +6,7 @@
 #include "analysis/chart.h"
 #include "analysis/chart_input.h"
 #include "analysis/columns.h"
+#include "analysis/table_message.h"
 #include "engine/estimate.h"
 #include "engine/records.h"
 #include "engine/summary.h"
@@ -124,14 +125,13 @@ std::string cell(std::string_view field, int family, int group, const std::strin
   return out;
 }
 
-std::string outside_cell(std::string_view field, int family, int group, Placement placement) {
-  const bool above = placement == Placement::above_table;
+std::string outside_cell(std::string_view field, int family, int group, const AgeGroupEstimate& a,
+                         TableSet set) {
+  const bool above = a.placement == Placement::above_table;
   return "<td class=\"outside\" data-field=\"" + std::string(field) + "\" data-family=\"" +
          std::string(family_name(family)) + "\" data-age-group=\"" + age_label(group) +
-         "\" title=\"" +
-         (above ? "above the highest mortality of the table"
-                : "below the lowest mortality of the table") +
-         "\">" + (above ? "above table" : "below table") + "</td>";
+         "\" title=\"" + escape_xml(outside_table_message(family, group, a, set)) + "\">" +
+         (above ? "above table" : "below table") + "</td>";
 }
 
 void facts(std::string& out, const Population& p, const PopulationResult& r,
@@ -183,7 +183,7 @@ void input_table(std::string& out, const Population& p, const PopulationResult& 
   out += "</tbody></table></div>\n";
 }
 
-void family_table(std::string& out, int family, const Estimates& e) {
+void family_table(std::string& out, int family, const Estimates& e, TableSet set) {
   out += "<div class=\"family\" data-family=\"" + std::string(family_name(family)) + "\">\n<h4>" +
          std::string(chart::family_heading(family)) +
          "</h4>\n<div class=\"scroll\"><table>\n<thead><tr><th>Age</th><th>x</th>"
@@ -201,19 +201,19 @@ void family_table(std::string& out, int family, const Estimates& e) {
     for (int m = 0; m < 3; ++m)
       out += a.placement == Placement::in_table
                  ? cell(fields[m], family, g, report_figure(measures[m], 3))
-                 : outside_cell(fields[m], family, g, a.placement);
+                 : outside_cell(fields[m], family, g, a, set);
     out += "</tr>\n";
   }
   out += "</tbody></table></div>\n</div>\n";
 }
 
-void estimates_section(std::string& out, const Estimates& e) {
+void estimates_section(std::string& out, const Estimates& e, TableSet set) {
   out += "<h3>Coale-Demeny models (Trussell equations)</h3>\n<div class=\"families\">\n";
-  for (int f = kFirstCoaleDemeny; f <= kFamilies; ++f) family_table(out, f, e);
+  for (int f = kFirstCoaleDemeny; f <= kFamilies; ++f) family_table(out, f, e, set);
   out +=
       "</div>\n<h3>Tessaravendill models (Palloni-Heligman equations)</h3>\n"
       "<div class=\"families\">\n";
-  for (int f = 1; f < kFirstCoaleDemeny; ++f) family_table(out, f, e);
+  for (int f = 1; f < kFirstCoaleDemeny; ++f) family_table(out, f, e, set);
   out +=
       "</div>\n<p class=\"note\">q(x): probability of dying by exact age x; t(x): years "
       "before the enumeration to which it refers. q(1), 4q1 and q(5) are read from the "
@@ -223,6 +223,8 @@ void estimates_section(std::string& out, const Estimates& e) {
 
 class HtmlWriter : public Writer {
  public:
+  explicit HtmlWriter(const TableSetDescription& set) : life_tables_(table_set_text(set)) {}
+
   void begin(std::string& out, const std::vector<std::string>& names) override {
     names_ = names;
     out +=
@@ -234,7 +236,8 @@ class HtmlWriter : public Writer {
         "</style>\n</head>\n<body>\n<header>\n<h1>Indirect estimates of child mortality</h1>\n"
         "<p class=\"lead\">Estimates by the Brass method from the children ever born and "
         "surviving of women by age group, placed in the Coale-Demeny and Tessaravendill "
-        "model life tables.</p>\n</header>\n";
+        "model life tables. Model life tables: " +
+        escape_xml(life_tables_) + ".</p>\n</header>\n";
   }
 
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
@@ -247,9 +250,9 @@ class HtmlWriter : public Writer {
       return;
     }
     input_table(out, p, r);
-    estimates_section(out, r.estimation.estimates);
-    const chart::Drawing drawing =
-        chart::lay_out({chart_population(p, r, label)}, {chart::Measure::q5, {}, "", {}});
+    estimates_section(out, r.estimation.estimates, r.estimation.table_set);
+    const chart::Drawing drawing = chart::lay_out({chart_population(p, r, label)},
+                                                  {chart::Measure::q5, {}, "", {}, life_tables_});
     out += "<figure class=\"chart\">\n" + chart::write_svg(drawing, true) +
            "<figcaption>q(5) of each age group of women at its reference date, in each "
            "family.</figcaption>\n</figure>\n</section>\n";
@@ -259,12 +262,13 @@ class HtmlWriter : public Writer {
 
  private:
   std::vector<std::string> names_;
+  std::string life_tables_;
 };
 
 }  // namespace
 
-std::unique_ptr<Writer> make_html_writer() {
-  return std::make_unique<HtmlWriter>();
+std::unique_ptr<Writer> make_html_writer(const TableSetDescription& set) {
+  return std::make_unique<HtmlWriter>(set);
 }
 
 }  // namespace zelk::analysis
