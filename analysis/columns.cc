@@ -65,8 +65,6 @@ void failure_cell(ColumnId column, const PopulationResult& result, CellSink& sin
       return sink.text("error");
     case ColumnId::message:
       return sink.text(result.message);
-    case ColumnId::life_tables:
-      return sink.text(table_set_name(result.estimation.table_set));
     default:
       return sink.empty();
   }
