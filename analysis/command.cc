@@ -159,8 +159,8 @@ std::filesystem::path find_tables(const ParsedArgs& args, const Console& console
     const TableSet held = describe_table_folder(given->second).set;
     if (named && *named != held)
       throw FileError(given->second + ": holds the " + std::string(table_set_name(held)) +
-                      " set of model life tables, not the " +
-                      std::string(table_set_name(*named)) + " set");
+                      " set of model life tables, not the " + std::string(table_set_name(*named)) +
+                      " set");
     return given->second;
   }
   const TableSet set = named.value_or(TableSet::y1983);

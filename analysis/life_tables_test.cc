@@ -157,9 +157,15 @@ TEST_F(LifeTables, TheSetIsChosenByNameOrByTheFolder) {
   };
   const std::string data = data_folder().string();
   const Case cases[] = {
-      {"the extended set installed", {"estimate", "--life-tables", "extended", "low.csv"}, 0, "",
+      {"the extended set installed",
+       {"estimate", "--life-tables", "extended", "low.csv"},
+       0,
+       "",
        "extended"},
-      {"a folder of the extended set", {"estimate", "--tables", kExtended, "low.csv"}, 0, "",
+      {"a folder of the extended set",
+       {"estimate", "--tables", kExtended, "low.csv"},
+       0,
+       "",
        "extended"},
       {"a folder of the 1983 set", {"estimate", "--tables", data, "low.csv"}, 0, "", "1983"},
       {"a folder of another set than named",
@@ -202,7 +208,8 @@ TEST_F(LifeTables, TheSetIsChosenByNameOrByTheFolder) {
 
 TEST_F(LifeTables, ReportPageAndChartNameTheSet) {
   folder.write("ends.csv", kEnds);
-  const Process report = zelk({"estimate", "-f", "report", "--life-tables", "extended", "ends.csv"});
+  const Process report =
+      zelk({"estimate", "-f", "report", "--life-tables", "extended", "ends.csv"});
   EXPECT_EQ(report.status, 0);
   EXPECT_NE(report.out.find("LIFE EXPECTANCY LESS THAN 20 (EXTENDED MODEL LIFE TABLES)\r\n"),
             std::string::npos);

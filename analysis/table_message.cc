@@ -16,8 +16,7 @@ std::string figure(const char* format, double value) {
 
 }  // namespace
 
-std::string outside_table_message(int family, int group, const AgeGroupEstimate& a,
-                                  TableSet set) {
+std::string outside_table_message(int family, int group, const AgeGroupEstimate& a, TableSet set) {
   if (a.placement == Placement::in_table) return {};
   const bool above = a.placement == Placement::above_table;
   const std::string q = "q(" + std::to_string(exact_age(group)) + ")";

@@ -116,10 +116,10 @@ std::string e0_text(double e0) {
 
 void write_extended_notes(records::LineSink& out, const ReportInput& in) {
   const std::string lowest = e0_text(in.first_e0), highest = e0_text(in.last_e0);
-  write(out,
-        {skip(3), lit(kExtendedNote1), text(static_cast<int>(lowest.size())),
-         lit(kExtendedNote1End)},
-        {lowest});
+  write(
+      out,
+      {skip(3), lit(kExtendedNote1), text(static_cast<int>(lowest.size())), lit(kExtendedNote1End)},
+      {lowest});
   write(out,
         {skip(15), lit("\""), skip(6), lit(".000"), skip(23), lit("\""), skip(23),
          lit(kExtendedNote2), text(static_cast<int>(highest.size()))},

@@ -55,8 +55,7 @@ void place_family(int family, const LifeTable& table, Estimates& e) {
       a.q1 = t[r - 1][0] * (1 - weight) + t[r][0] * weight;
       a.q5 = t[r - 1][3] * (1 - weight) + t[r][3] * weight;
       a.q4_1 = (a.q5 - a.q1) / (1 - a.q1);
-      const double e0 =
-          with_e0 ? table.e0[r - 1] * (1 - weight) + table.e0[r] * weight : 0;
+      const double e0 = with_e0 ? table.e0[r - 1] * (1 - weight) + table.e0[r] * weight : 0;
       // Rows r - 1 and r from 1 are the indexes r - 1 and r here.
       a.level = table.level_is_e0 ? e0 : first_level(family) - 1 + r + weight;
       a.e0 = with_e0 ? e0 : a.level;

@@ -55,7 +55,8 @@ TableSetDescription describe_table_folder(const std::filesystem::path& folder) {
   TableSetDescription d;
   InputFile file;
   if (!file.open(folder, kTableSetFileName)) return d;
-  if (!file.is_open()) refuse(folder, std::string("cannot be opened: ") + std::strerror(file.error()));
+  if (!file.is_open())
+    refuse(folder, std::string("cannot be opened: ") + std::strerror(file.error()));
   const std::string text = read_all(file.fd());
   std::optional<TableSet> set;
   int rows = -1;
@@ -64,7 +65,8 @@ TableSetDescription describe_table_folder(const std::filesystem::path& folder) {
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    const std::vector<std::string_view> w = words(std::string_view(text).substr(start, end - start));
+    const std::vector<std::string_view> w =
+        words(std::string_view(text).substr(start, end - start));
     start = end + 1;
     if (w.empty() || w[0].starts_with('#')) continue;
     if (w[0] == "set" && w.size() == 2) {
@@ -98,8 +100,8 @@ TableSetDescription describe_table_folder(const std::filesystem::path& folder) {
   }
   if (rows == -1 || !e0_given) refuse(folder, "gives no rows or no e0 of the extended set");
   if (static_cast<int>(d.e0.size()) != rows)
-    refuse(folder, "gives " + std::to_string(d.e0.size()) + " e0 for " + std::to_string(rows) +
-                       " rows");
+    refuse(folder,
+           "gives " + std::to_string(d.e0.size()) + " e0 for " + std::to_string(rows) + " rows");
   return d;
 }
 

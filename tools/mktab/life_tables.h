@@ -39,8 +39,8 @@ class InputError : public std::runtime_error {
 };
 
 bool is_tessaravendill(int family);
-int rows_per_table(int family);                    // 41 or 25, the 1983 set
-int rows_per_table(int family, Set set);           // the extended set: 33
+int rows_per_table(int family);           // 41 or 25, the 1983 set
+int rows_per_table(int family, Set set);  // the extended set: 33
 // The e0 that row r (from 1) of every table of the extended set stands for: 17.5 + 2.5 r.
 double extended_row_e0(int row);
 std::string_view family_name(int family);          // as the csv spells it
