@@ -480,6 +480,8 @@ Drawing lay_out(const std::vector<Population>& pops, const Options& options) {
                                                        : "Not estimated (failed their checks): ") +
                     names + ".");
   }
+  if (!options.life_tables.empty())
+    notes.push_back("Model life tables: " + options.life_tables + ".");
   for (const std::string& line : notes) {
     d.items.push_back(
         text({kMargin, bottom + kLegendSize + 6}, line, kLegendSize, Anchor::start, "note"));

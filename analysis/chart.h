@@ -44,6 +44,9 @@ struct Options {
   std::string title;          // empty: "<measure> by reference date"
   // Populations that could not be estimated: named in the note under the chart.
   std::vector<std::string> not_estimated;
+  // The model life tables the estimates were placed in and where they end, named in the
+  // last note ("the extended set (e0 20 to 100)"); empty: not named.
+  std::string life_tables;
 };
 
 // The value of `measure` of an estimate; nothing when it lies outside its table.

@@ -12,6 +12,7 @@
 #include "analysis/pipeline.h"
 #include "analysis/population.h"
 #include "analysis/result.h"
+#include "analysis/table_message.h"
 #include "analysis/text.h"
 #include "analysis/writers.h"
 #include "engine/estimation.h"
@@ -148,6 +149,7 @@ int chart_command(const std::vector<std::string>& args, Console& console) {
       series.push_back(chart_population(population, result, ""));
       estimated.push_back(population);
     }
+    request.options.life_tables = table_set_text(in.tables.description());
     const std::vector<std::string> names = legend_names(estimated);
     for (std::size_t i = 0; i < series.size(); ++i) series[i].name = names[i];
     const chart::Drawing drawing = chart::lay_out(series, request.options);
@@ -167,8 +169,9 @@ int report_command(const std::vector<std::string>& args, Console& console) {
   command.help_end = std::string(kStatusHelp);
   command.body = [](const CommandInput& in) {
     const bool html = in.args.has("html");
+    const TableSetDescription& set = in.tables.description();
     return write_populations(
-        in, [html] { return html ? make_html_writer() : make_writer(Format::report); },
+        in, [html, &set] { return html ? make_html_writer(set) : make_writer(Format::report); },
         default_jobs());
   };
   return run_command(command, args, console);

@@ -5,13 +5,14 @@
 
 namespace zelk::analysis {
 
-const std::array<Column, 23> kColumns = {{
+const std::array<Column, 25> kColumns = {{
     {ColumnId::title, "title", Scope::population},
     {ColumnId::enumeration_date, "enumeration_date", Scope::population},
     {ColumnId::sex, "sex", Scope::population},
     {ColumnId::mean_age, "mean_age", Scope::population},
     {ColumnId::mean_age_default, "mean_age_default", Scope::population},
     {ColumnId::data_type, "data_type", Scope::population},
+    {ColumnId::life_tables, "life_tables", Scope::population},
     {ColumnId::family, "family", Scope::estimate},
     {ColumnId::equations, "equations", Scope::estimate},
     {ColumnId::age_group, "age_group", Scope::age_group},
@@ -24,6 +25,7 @@ const std::array<Column, 23> kColumns = {{
     {ColumnId::t, "t", Scope::estimate},
     {ColumnId::reference_date, "reference_date", Scope::estimate},
     {ColumnId::level, "level", Scope::estimate},
+    {ColumnId::e0, "e0", Scope::estimate},
     {ColumnId::q1, "q1", Scope::estimate},
     {ColumnId::q4_1, "q4_1", Scope::estimate},
     {ColumnId::q5, "q5", Scope::estimate},

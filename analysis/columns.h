@@ -6,6 +6,7 @@
 
 #include "analysis/population.h"
 #include "analysis/result.h"
+#include "analysis/table_message.h"
 #include "engine/summary.h"
 #include "engine/vocabulary.h"
 
@@ -18,6 +19,7 @@ enum class ColumnId {
   mean_age,
   mean_age_default,
   data_type,
+  life_tables,
   family,
   equations,
   age_group,
@@ -30,6 +32,7 @@ enum class ColumnId {
   t,
   reference_date,
   level,
+  e0,
   q1,
   q4_1,
   q5,
@@ -49,8 +52,9 @@ struct Column {
   Scope scope;
 };
 
-// In output order, after the identifier columns.
-extern const std::array<Column, 23> kColumns;
+// In output order, after the identifier columns. Of the columns added later, life_tables
+// stands after data_type and e0 after level.
+extern const std::array<Column, 25> kColumns;
 
 // Names that an identifier column may not have (compared ignoring case): the output columns
 // and the JSON field `estimates`.
@@ -129,6 +133,8 @@ void cell_value(ColumnId column, const Population& population, const PopulationR
       return sink.boolean(e.mean_age_default);
     case ColumnId::data_type:
       return sink.integer(data.data_type);
+    case ColumnId::life_tables:
+      return sink.text(table_set_name(e.table_set));
     case ColumnId::family:
       return sink.text(family_name(family));
     case ColumnId::equations:
@@ -153,6 +159,8 @@ void cell_value(ColumnId column, const Population& population, const PopulationR
       return sink.number(a.reference_date);
     case ColumnId::level:
       return in_table ? sink.number(a.level) : sink.empty();
+    case ColumnId::e0:
+      return in_table ? sink.number(a.e0) : sink.empty();
     case ColumnId::q1:
       return in_table ? sink.number(a.q1) : sink.empty();
     case ColumnId::q4_1:
@@ -162,7 +170,8 @@ void cell_value(ColumnId column, const Population& population, const PopulationR
     case ColumnId::status:
       return sink.text(detail::placement_status(a.placement));
     case ColumnId::message:
-      return sink.empty();
+      return in_table ? sink.empty()
+                      : sink.text(outside_table_message(family, group, a, e.table_set));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "analysis/population.h"
 #include "engine/estimation.h"
 #include "engine/files.h"
+#include "engine/table_set.h"
 
 namespace zelk::analysis {
 
@@ -124,34 +125,59 @@ std::string options_help(std::span<const OptionSpec> specs) {
   return help;
 }
 
-const std::array<OptionSpec, 3> kInputOutputOptions = {{
+const std::array<OptionSpec, 4> kInputOutputOptions = {{
     {"output", 'o', "FILE",
      "write to FILE (made beside it, moved over it when complete) instead of standard output"},
     {"tables", 0, "DIR",
      "the model life tables TAB11 .. TAB39 in DIR; by default those installed with zelk, "
      "then the current directory"},
+    {"life-tables", 0, "SET",
+     "the model life table set: 1983 (the default; Coale-Demeny levels 1 to 25, "
+     "Tessaravendill e0 35 to 75) or extended (every family at e0 20 to 100)"},
     {"help", 'h', "", "show this help and end"},
 }};
 
+namespace {
+
+// The set --life-tables names, if given.
+std::optional<TableSet> named_set(const ParsedArgs& args) {
+  const auto named = args.values.find("life-tables");
+  if (named == args.values.end()) return std::nullopt;
+  const std::optional<TableSet> set = table_set_named(named->second);
+  if (!set)
+    throw UsageError("unknown model life table set '" + named->second + "': 1983 or extended");
+  return set;
+}
+
+}  // namespace
+
 std::filesystem::path find_tables(const ParsedArgs& args, const Console& console) {
+  const std::optional<TableSet> named = named_set(args);
   if (const auto given = args.values.find("tables"); given != args.values.end()) {
     if (!holds_tables(given->second))
       throw FileError(given->second + ": holds no model life tables (TAB11 .. TAB39)");
+    const TableSet held = describe_table_folder(given->second).set;
+    if (named && *named != held)
+      throw FileError(given->second + ": holds the " + std::string(table_set_name(held)) +
+                      " set of model life tables, not the " + std::string(table_set_name(*named)) +
+                      " set");
     return given->second;
   }
+  const TableSet set = named.value_or(TableSet::y1983);
   const std::filesystem::path program = program_path(console);
   std::vector<std::filesystem::path> candidates;
   if (!program.empty()) {
     const std::filesystem::path folder = program.parent_path();
-    candidates.push_back(folder.parent_path() / "share" / "nuvir" / "tables");
+    candidates.push_back(folder.parent_path() / "share" / "nuvir" /
+                         (set == TableSet::extended ? "tables-extended" : "tables"));
     candidates.push_back(folder);
   }
   candidates.push_back(".");
   for (const auto& folder : candidates)
-    if (holds_tables(folder)) return folder;
-  throw FileError(
-      "no model life tables (TAB11 .. TAB39) installed with zelk nor in the current "
-      "directory; name their folder with --tables DIR");
+    if (holds_tables(folder) && describe_table_folder(folder).set == set) return folder;
+  throw FileError("no model life tables of the " + std::string(table_set_name(set)) +
+                  " set (TAB11 .. TAB39) installed with zelk nor in the current directory; "
+                  "name their folder with --tables DIR");
 }
 
 std::optional<std::string> output_target(const ParsedArgs& args) {
@@ -173,6 +199,7 @@ int run_command(const CommandSpec& command, const std::vector<std::string>& args
       return kAllEstimated;
     }
     command.read_options(parsed);
+    named_set(parsed);
     if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");
   } catch (const UsageError& error) {
     console.err << "zelk " << command.name << ": " << error.what() << "\nTry 'zelk " << command.name

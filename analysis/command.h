@@ -75,11 +75,14 @@ ParsedArgs parse_args(std::span<const std::string> args, std::span<const OptionS
 std::string options_help(std::span<const OptionSpec> specs);
 
 // The options of every command that reads populations and writes one output.
-extern const std::array<OptionSpec, 3> kInputOutputOptions;  // --output, --tables, --help
+// --output, --tables, --life-tables, --help
+extern const std::array<OptionSpec, 4> kInputOutputOptions;
 
-// The folder of the model life tables: --tables, else the tables installed with zelk
-// (share/nuvir/tables beside the program's folder, or the program's own folder), else the
-// current directory. Throws FileError when none holds them.
+// The folder of the model life tables. --tables DIR: DIR, of whichever set it holds (it must
+// be the one --life-tables names, when given). Otherwise the set --life-tables names (1983
+// by default) installed with zelk (share/nuvir/tables, or share/nuvir/tables-extended,
+// beside the program's folder), else in the program's own folder, else in the current
+// directory. Throws FileError when none holds them; UsageError for an unknown set.
 std::filesystem::path find_tables(const ParsedArgs& args, const Console& console);
 
 // The -o FILE given, if any.

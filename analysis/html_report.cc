@@ -6,6 +6,7 @@
 #include "analysis/chart.h"
 #include "analysis/chart_input.h"
 #include "analysis/columns.h"
+#include "analysis/table_message.h"
 #include "engine/estimate.h"
 #include "engine/records.h"
 #include "engine/summary.h"
@@ -93,14 +94,13 @@ std::string cell(std::string_view field, int family, int group, const std::strin
   return out;
 }
 
-std::string outside_cell(std::string_view field, int family, int group, Placement placement) {
-  const bool above = placement == Placement::above_table;
+std::string outside_cell(std::string_view field, int family, int group, const AgeGroupEstimate& a,
+                         TableSet set) {
+  const bool above = a.placement == Placement::above_table;
   return "<td class=\"outside\" data-field=\"" + std::string(field) + "\" data-family=\"" +
          std::string(family_name(family)) + "\" data-age-group=\"" + age_label(group) +
-         "\" title=\"" +
-         (above ? "above the highest mortality of the table"
-                : "below the lowest mortality of the table") +
-         "\">" + (above ? "above table" : "below table") + "</td>";
+         "\" title=\"" + escape_xml(outside_table_message(family, group, a, set)) + "\">" +
+         (above ? "above table" : "below table") + "</td>";
 }
 
 void facts(std::string& out, const Population& p, const PopulationResult& r,
@@ -157,7 +157,7 @@ void input_table(std::string& out, const Population& p, const PopulationResult& 
   out += "</tbody></table></div>\n";
 }
 
-void family_table(std::string& out, int family, const Estimates& e) {
+void family_table(std::string& out, int family, const Estimates& e, TableSet set) {
   out += "<div class=\"family\" data-family=\"" + std::string(family_name(family)) + "\">\n<h4>" +
          std::string(vocabulary::family(family).heading) +
          "</h4>\n<div class=\"scroll\"><table>\n<thead><tr><th>Age</th><th>x</th>"
@@ -175,13 +175,13 @@ void family_table(std::string& out, int family, const Estimates& e) {
     for (int m = 0; m < 3; ++m)
       out += a.placement == Placement::in_table
                  ? cell(fields[m], family, g, report_figure(measures[m], 3))
-                 : outside_cell(fields[m], family, g, a.placement);
+                 : outside_cell(fields[m], family, g, a, set);
     out += "</tr>\n";
   }
   out += "</tbody></table></div>\n</div>\n";
 }
 
-void estimates_section(std::string& out, const Estimates& e) {
+void estimates_section(std::string& out, const Estimates& e, TableSet set) {
   // In the report's order, each model system under its heading.
   for (std::size_t i = 0; i < kFamilyOrder.size(); ++i) {
     const int family = kFamilyOrder[i];
@@ -192,7 +192,7 @@ void estimates_section(std::string& out, const Estimates& e) {
              " models (" + std::string(names.equations_heading) +
              " equations)</h3>\n<div class=\"families\">\n";
     }
-    family_table(out, family, e);
+    family_table(out, family, e, set);
   }
   out +=
       "</div>\n<p class=\"note\">q(x): probability of dying by exact age x; t(x): years "
@@ -203,6 +203,8 @@ void estimates_section(std::string& out, const Estimates& e) {
 
 class HtmlWriter : public Writer {
  public:
+  explicit HtmlWriter(const TableSetDescription& set) : life_tables_(table_set_text(set)) {}
+
   void begin(std::string& out, const std::vector<std::string>& names) override {
     names_ = names;
     out +=
@@ -214,7 +216,8 @@ class HtmlWriter : public Writer {
         "</style>\n</head>\n<body>\n<header>\n<h1>Indirect estimates of child mortality</h1>\n"
         "<p class=\"lead\">Estimates by the Brass method from the children ever born and "
         "surviving of women by age group, placed in the Coale-Demeny and Tessaravendill "
-        "model life tables.</p>\n</header>\n";
+        "model life tables. Model life tables: " +
+        escape_xml(life_tables_) + ".</p>\n</header>\n";
   }
 
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
@@ -227,9 +230,9 @@ class HtmlWriter : public Writer {
       return;
     }
     input_table(out, p, r);
-    estimates_section(out, r.estimation.estimates);
-    const chart::Drawing drawing =
-        chart::lay_out({chart_population(p, r, label)}, {chart::Measure::q5, {}, "", {}});
+    estimates_section(out, r.estimation.estimates, r.estimation.table_set);
+    const chart::Drawing drawing = chart::lay_out({chart_population(p, r, label)},
+                                                  {chart::Measure::q5, {}, "", {}, life_tables_});
     out += "<figure class=\"chart\">\n" + chart::write_svg(drawing, true) +
            "<figcaption>q(5) of each age group of women at its reference date, in each "
            "family.</figcaption>\n</figure>\n</section>\n";
@@ -239,12 +242,13 @@ class HtmlWriter : public Writer {
 
  private:
   std::vector<std::string> names_;
+  std::string life_tables_;
 };
 
 }  // namespace
 
-std::unique_ptr<Writer> make_html_writer() {
-  return std::make_unique<HtmlWriter>();
+std::unique_ptr<Writer> make_html_writer(const TableSetDescription& set) {
+  return std::make_unique<HtmlWriter>(set);
 }
 
 }  // namespace zelk::analysis

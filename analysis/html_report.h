@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "analysis/writers.h"
+#include "engine/table_set.h"
 
 namespace zelk::analysis {
 
-std::unique_ptr<Writer> make_html_writer();
+// The page names the set of model life tables its estimates were placed in.
+std::unique_ptr<Writer> make_html_writer(const TableSetDescription& set = {});
 
 // A figure as the report prints it with `decimals` places (halves away from zero, on the
 // exact value), with a zero before the point.

@@ -27,6 +27,7 @@ std::string one_line(std::string_view text) {
 
 PopulationResult estimate_population(const Population& population, TableSource& tables) {
   PopulationResult result;
+  result.estimation.table_set = tables.description().set;
   if (!population.problem.empty()) {
     result.failed = true;
     result.message = population.problem;

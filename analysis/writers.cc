@@ -218,6 +218,8 @@ class JsonWriter : public Writer {
       out += ':';
       if (r.failed)
         failure_cell(c.id, r, cells);
+      else if (c.id == ColumnId::message)
+        cells.empty();  // an estimated population's messages are its estimates'
       else
         estimate_cell(c.id, p, r, kFamilyOrder[0], 1, cells);
       out += ',';
@@ -238,6 +240,9 @@ class JsonWriter : public Writer {
             out += ':';
             estimate_cell(c.id, p, r, family, group, cells);
           }
+          // Why an estimate outside its table has no q(1), 4q1 or q(5).
+          out += ",\"message\":";
+          estimate_cell(ColumnId::message, p, r, family, group, cells);
           out += '}';
         }
       }

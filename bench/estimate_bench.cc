@@ -4,6 +4,8 @@
 //    against 100 whole runs of zelk with no arguments on one data set (each a process that
 //    reads INPUT.RES and nine tables and writes OUTPUT.RES). Goal: the 10,000 cost no more
 //    than the 100.
+//  - the extended model life tables: the same 10,000 populations placed in the extended set
+//    against the 1983 set, one after the other in each round. Goal: at most 1.05 times.
 //  - memory: the peak resident size of `zelk estimate` for 100,000 populations against that
 //    for 1,000. Goal: within 1.2 times.
 //
@@ -126,14 +128,15 @@ int main(int argc, char** argv) {
   write_populations(folder / "p1000.csv", 1000);
   write_populations(folder / "p100000.csv", 100000);
 
-  auto estimate = [&](const char* input, fs::path output = {}) {
+  auto estimate = [&](const char* input, fs::path output = {}, fs::path tables = {}) {
     if (output.empty()) {
       // A new file each time, as the whole runs' reports are: freeing the blocks of an old
       // CSV of this size would be timed too.
       output = folder / "out.csv";
       fs::remove(output);
     }
-    std::vector<std::string> args = {"estimate", "--tables", (folder / "run").string(), "-o",
+    if (tables.empty()) tables = folder / "run";
+    std::vector<std::string> args = {"estimate", "--tables", tables.string(), "-o",
                                      output.string()};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back((folder / input).string());
@@ -141,10 +144,18 @@ int main(int argc, char** argv) {
   };
 
   std::vector<double> batch_wall, batch_cpu, whole_wall, whole_cpu, null_wall, null_cpu;
+  std::vector<double> extended_wall, extended_cpu;
   run({}, folder / "run");  // warm-up
   estimate("p1000.csv");
   for (int round = 0; round < rounds; ++round) {
     const Run batch = estimate("p10000.csv");
+    const Run extended = estimate("p10000.csv", {}, BENCH_EXTENDED_DIR);
+    if (extended.wall_ms < 0) {
+      std::fprintf(stderr, "estimate_bench: zelk estimate with the extended set failed\n");
+      return 1;
+    }
+    extended_wall.push_back(extended.wall_ms);
+    extended_cpu.push_back(extended.cpu_ms);
     // The same with the CSV thrown away: the estimation and formatting alone.
     const Run unwritten = estimate("p10000.csv", "/dev/null");
     null_wall.push_back(unwritten.wall_ms);
@@ -191,6 +202,11 @@ int main(int argc, char** argv) {
   std::printf("ratio, wall                          %8.2f   (goal: at most 1)\n", bw / ww);
   std::printf("a population in the batch            %8.2f %% of a whole run (goal: at most 1 %%)\n",
               100 * (bw / 10000) / (ww / 100));
+  const double ew = median(extended_wall);
+  std::printf("10,000 populations, extended set     %8.1f ms wall  %8.1f ms cpu\n", ew,
+              median(extended_cpu));
+  std::printf("ratio, extended set to 1983 set      %8.2f   wall, %.2f cpu (goal: at most 1.05)\n",
+              ew / bw, median(extended_cpu) / median(batch_cpu));
   std::printf("peak memory, 1,000 populations       %8ld KB\n", small.peak_kb);
   std::printf("peak memory, 100,000 populations     %8ld KB (%.1f s)\n", large.peak_kb,
               large.wall_ms / 1000);

@@ -28,8 +28,16 @@ struct AgeGroupEstimate {
   double q5 = 0;    // q(5)
   Placement placement = Placement::in_table;
   // In the table: the Coale-Demeny level (1 to 25) or the life expectancy (35 to 75) at the
-  // estimate, r - 1 + F of the interpolation. The report never prints it.
+  // estimate, r - 1 + F of the interpolation; in the extended set, the e0. The report never
+  // prints it.
   double level = 0;
+  // In the table: the life expectancy at birth, interpolated between the two rows as the
+  // level is.
+  double e0 = 0;
+  // Outside the table: the row it lies beyond (the first or the last), as its level and its
+  // q at the estimate's age, so that a message can say where the table ends.
+  double table_end_level = 0;
+  double table_end_q = 0;
 };
 
 struct Estimates {

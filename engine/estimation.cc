@@ -7,15 +7,21 @@
 
 namespace zelk {
 
+const TableSetDescription& TableSource::description() const {
+  static const TableSetDescription k1983;
+  return k1983;
+}
+
 const LifeTable& FolderTables::table(int sex, int family) {
   load_life_table(folder_, sex, family, table_);
   return table_;
 }
 
-LoadedTables::LoadedTables(const std::filesystem::path& folder) : tables_(3 * kFamilies) {
+LoadedTables::LoadedTables(const std::filesystem::path& folder)
+    : description_(describe_table_folder(folder)), tables_(3 * kFamilies) {
   for (int sex = 1; sex <= 3; ++sex)
     for (int f = 1; f <= kFamilies; ++f)
-      load_life_table(folder, sex, f, tables_[(sex - 1) * kFamilies + f - 1]);
+      load_life_table(folder, description_, sex, f, tables_[(sex - 1) * kFamilies + f - 1]);
 }
 
 const LifeTable& LoadedTables::table(int sex, int family) {
@@ -24,6 +30,12 @@ const LifeTable& LoadedTables::table(int sex, int family) {
 
 Estimation evaluate(const RunRecord& data, TableSource& tables) {
   Estimation e;
+  const TableSetDescription& set = tables.description();
+  e.table_set = set.set;
+  if (!set.e0.empty()) {
+    e.first_e0 = set.e0.front();
+    e.last_e0 = set.e0.back();
+  }
   if (!vocabulary::is_data_type(data.data_type)) {
     e.fault = DataSetFault::data_type;
     return e;
@@ -115,6 +127,9 @@ void write_report(records::LineSink& out, const RunRecord& data, const DataSetRe
   report.mean_age_default = e.mean_age_default;
   report.averages = e.averages;
   report.estimates = e.estimates;
+  report.table_set = e.table_set;
+  report.first_e0 = e.first_e0;
+  report.last_e0 = e.last_e0;
   round_for_report(report.estimates);
   write_estimation_report(out, report);
 }

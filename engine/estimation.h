@@ -17,9 +17,12 @@ class TableSource {
  public:
   virtual ~TableSource() = default;
   virtual const LifeTable& table(int sex, int family) = 0;
+  // The set the tables belong to, and its rows' e0 (empty for the 1983 set).
+  virtual const TableSetDescription& description() const;
 };
 
-// Reads each table from its file in a folder when it is asked for, as a run does.
+// Reads each table of the 1983 set from its file in a folder when it is asked for, as a run
+// does.
 class FolderTables : public TableSource {
  public:
   explicit FolderTables(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -30,14 +33,16 @@ class FolderTables : public TableSource {
   LifeTable table_;
 };
 
-// All 27 tables of a folder, read once when made (a missing or faulty file throws
-// FatalFileError then).
+// All 27 tables of a folder, of the set its description names, read once when made (a
+// missing or faulty file or description throws FatalFileError then).
 class LoadedTables : public TableSource {
  public:
   explicit LoadedTables(const std::filesystem::path& folder);
   const LifeTable& table(int sex, int family) override;
+  const TableSetDescription& description() const override { return description_; }
 
  private:
+  TableSetDescription description_;
   std::vector<LifeTable> tables_;
 };
 
@@ -52,6 +57,10 @@ struct Estimation {
   bool mean_age_default = false;
   // Filled when fault is none: every family placed; t(x) and the reference dates unrounded.
   Estimates estimates;
+  // The set of model life tables placed in, and its highest and lowest mortality as e0 (the
+  // first and last rows' e0; 0 for the 1983 set, whose families end differently).
+  TableSet table_set = TableSet::y1983;
+  double first_e0 = 0, last_e0 = 0;
 };
 
 // The checks, conversion, estimates and placement of a data set read whole, or whose header

@@ -38,6 +38,12 @@ std::string_view table_file_name(int sex, int family) {
 }
 
 void load_life_table(const std::filesystem::path& folder, int sex, int family, LifeTable& table) {
+  static const TableSetDescription k1983;
+  load_life_table(folder, k1983, sex, family, table);
+}
+
+void load_life_table(const std::filesystem::path& folder, const TableSetDescription& set, int sex,
+                     int family, LifeTable& table) {
   const std::string name(table_file_name(sex, family));
   InputFile file;
   if (!file.open(folder, name))
@@ -47,7 +53,18 @@ void load_life_table(const std::filesystem::path& folder, int sex, int family, L
                          " cannot be opened: " + std::strerror(file.error()));
   records::RecordReader reader(file.fd(), "model life table file " + name);
   const Layout& layout = family <= 5 ? kTessaravendillRow : kCoaleDemenyRow;
-  table.rows = table_rows(family);
+  const bool extended = set.set == TableSet::extended;
+  table.rows = extended ? static_cast<int>(set.e0.size()) : table_rows(family);
+  if (static_cast<int>(table.q.size()) < table.rows) table.q.resize(table.rows);
+  table.level_is_e0 = extended;
+  if (extended) {
+    table.e0 = set.e0;
+  } else if (family >= 6) {
+    const auto& e0 = kCoaleDemenyE0_1983[sex - 1][family - 6];
+    table.e0.assign(e0.begin(), e0.end());
+  } else {
+    table.e0.clear();
+  }
   std::vector<records::InputValue> values;
   for (int r = 0; r < table.rows; ++r) {
     switch (reader.read(layout, values)) {

@@ -1,6 +1,7 @@
 #include "engine/report.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,30 @@ const Section kTessaravendill = {
      lit("GREATER THAN 75")},
 };
 
+// The notes of both sections with the extended set, whose every family ends at the same e0.
+const std::string_view kExtendedNote1 =
+    "NOTE: A q VALUE OF .999 DENOTES VALUE FROM TABLE WITH LIFE EXPECTANCY LESS THAN ";
+const std::string_view kExtendedNote1End = " (EXTENDED MODEL LIFE TABLES)";
+const std::string_view kExtendedNote2 = "GREATER THAN ";
+
+std::string e0_text(double e0) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", e0);
+  return text;
+}
+
+void write_extended_notes(records::LineSink& out, const ReportInput& in) {
+  const std::string lowest = e0_text(in.first_e0), highest = e0_text(in.last_e0);
+  write(
+      out,
+      {skip(3), lit(kExtendedNote1), text(static_cast<int>(lowest.size())), lit(kExtendedNote1End)},
+      {lowest});
+  write(out,
+        {skip(15), lit("\""), skip(6), lit(".000"), skip(23), lit("\""), skip(23),
+         lit(kExtendedNote2), text(static_cast<int>(highest.size()))},
+        {highest});
+}
+
 const Layout kMeanAge = {skip(3), lit("MEAN AGE AT MATERNITY = "), real(5, 2)};
 const Layout kMeanAgeDefault = kMeanAge + Layout{skip(2), lit("(DEFUALT VALUE USED)")};
 
@@ -206,6 +231,10 @@ void write_section(records::LineSink& out, const Section& section, const ReportI
   summary_table(Measure::q5);
   write(out, kEmpty);
   write(out, kEquals);
+  if (in.table_set == TableSet::extended) {
+    write_extended_notes(out, in);
+    return;
+  }
   write(out, section.note1);
   write(out, section.note2);
 }

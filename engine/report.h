@@ -5,6 +5,7 @@
 #include "engine/convert.h"
 #include "engine/estimate.h"
 #include "engine/records.h"
+#include "engine/table_set.h"
 
 namespace zelk {
 
@@ -17,6 +18,9 @@ struct ReportInput {
   bool mean_age_default = false;
   Averages averages;
   Estimates estimates;  // t(x) and reference dates rounded
+  // The extended set's notes name its ends, the e0 of its first and last rows.
+  TableSet table_set = TableSet::y1983;
+  double first_e0 = 0, last_e0 = 0;
 };
 
 void write_estimation_report(records::LineSink& out, const ReportInput& input);

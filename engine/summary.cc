@@ -14,19 +14,34 @@ void set_reference_dates(int month, int year, Estimates& e) {
     for (auto& a : family) a.reference_date = enumeration - a.time_reference;
 }
 
+namespace {
+
+// The level of row `index` (from 0).
+double row_level(int family, const LifeTable& table, int index) {
+  return table.level_is_e0 ? table.e0[index] : first_level(family) + index;
+}
+
+}  // namespace
+
 void place_family(int family, const LifeTable& table, Estimates& e) {
   const int n = table.rows;
   const auto& t = table.q;
+  const bool with_e0 = !table.e0.empty();
   for (int i = 0; i < kAgeGroups; ++i) {
     AgeGroupEstimate& a = e.at(family, i + 1);
     const double q = a.q;
     a.level = 0;
+    a.e0 = 0;
     if (q > t[0][i]) {
       a.placement = Placement::above_table;
       a.q1 = a.q4_1 = a.q5 = kAboveTableMarker;
+      a.table_end_level = row_level(family, table, 0);
+      a.table_end_q = t[0][i];
     } else if (q < t[n - 1][i]) {
       a.placement = Placement::below_table;
       a.q1 = a.q4_1 = a.q5 = 0;
+      a.table_end_level = row_level(family, table, n - 1);
+      a.table_end_q = t[n - 1][i];
     } else {
       a.placement = Placement::in_table;
       // q lies in [T(N), T(1)], so some row r >= 2 is not greater than q.
@@ -40,8 +55,10 @@ void place_family(int family, const LifeTable& table, Estimates& e) {
       a.q1 = t[r - 1][0] * (1 - weight) + t[r][0] * weight;
       a.q5 = t[r - 1][3] * (1 - weight) + t[r][3] * weight;
       a.q4_1 = (a.q5 - a.q1) / (1 - a.q1);
+      const double e0 = with_e0 ? table.e0[r - 1] * (1 - weight) + table.e0[r] * weight : 0;
       // Rows r - 1 and r from 1 are the indexes r - 1 and r here.
-      a.level = first_level(family) - 1 + r + weight;
+      a.level = table.level_is_e0 ? e0 : first_level(family) - 1 + r + weight;
+      a.e0 = with_e0 ? e0 : a.level;
     }
   }
 }

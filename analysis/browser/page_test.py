@@ -21,8 +21,8 @@ import cdp  # noqa: E402
 
 FAMILIES = ["NORTH", "SOUTH", "EAST", "WEST", "LATIN_AM", "CHILEAN", "SO_ASIAN", "FAR_EAST", "GENERAL"]
 ESTIMATE_COLUMNS = (
-    "title,enumeration_date,sex,mean_age,mean_age_default,data_type,family,equations,age_group,"
-    "x,P,S,D,k,q,t,reference_date,level,q1,q4_1,q5,status,message"
+    "title,enumeration_date,sex,mean_age,mean_age_default,data_type,life_tables,family,equations,age_group,"
+    "x,P,S,D,k,q,t,reference_date,level,e0,q1,q4_1,q5,status,message"
 ).split(",")
 
 

@@ -8,12 +8,15 @@ fail() {
 }
 
 # The files installed from data/ and docs/ below SHARE (share or usr/share): every run-time
-# file of data/ but its notes, the tables in a folder of their own.
+# file of data/ but its notes, the tables in a folder of their own; and the extended tables,
+# the same 27 names and the folder's description.
 #   data_files SHARE
 data_files() {
   (cd "$source_dir/data" && find . -type f ! -path ./README ! -name 'TAB[1-3][1-9]' |
     sed "s|^\./|$1/nuvir/|")
   (cd "$source_dir/data" && find . -type f -name 'TAB[1-3][1-9]' | sed "s|^\./|$1/nuvir/tables/|")
+  (cd "$source_dir/data" && find . -type f -name 'TAB[1-3][1-9]' && echo ./TABLES.SET) |
+    sed "s|^\./|$1/nuvir/tables-extended/|"
   [ ! -d "$source_dir/docs" ] || (cd "$source_dir" && find docs -type f | sed "s|^|$1/doc/nuvir/|")
 }
 

@@ -40,6 +40,9 @@ for f in "$source_dir"/data/*; do
     *) cmp -s "$f" "$p/share/nuvir/$name" || fail "$f" ;;
   esac
 done
+for f in "$build_dir"/share/nuvir/tables-extended/*; do
+  cmp -s "$f" "$p/share/nuvir/tables-extended/$(basename "$f")" || fail "$f"
+done
 
 # The installed zelk on a sample, in a folder of its own: the report of the golden file.
 check_sample_run "$p/share" "$p/bin/zelk"
@@ -57,6 +60,11 @@ if (cd "$probe" && "$p/bin/zelk" --help 2>/dev/null) | grep -q '^  estimate'; th
     fail "zelk estimate: exit status $?"
   [ "$(wc -l < "$work/estimate.csv")" -gt 1 ] || fail "zelk estimate wrote no rows"
   [ -z "$(ls -A "$probe")" ] || fail "zelk estimate wrote in the current folder: $(ls -A "$probe")"
+  # The extended set is found where it is installed, and says so in its rows.
+  (cd "$probe" && "$p/bin/zelk" estimate --life-tables extended "$p/share/nuvir/CHILD1.DAT") \
+    > "$work/extended.csv" || fail "zelk estimate --life-tables extended: exit status $?"
+  [ "$(grep -c ',extended,' "$work/extended.csv")" = 63 ] ||
+    fail "zelk estimate --life-tables extended: not 63 rows of the extended set"
 fi
 if (cd "$probe" && "$p/bin/zelk" --help 2>/dev/null) | grep -q '^  chart'; then
   (cd "$probe" && "$p/bin/zelk" chart -o "$work/regions.png" "$p/share/nuvir/regions.csv") ||

@@ -1,8 +1,11 @@
 #include "tools/mktab/life_tables.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "engine/vocabulary.h"
 
@@ -91,6 +94,14 @@ int rows_per_table(int family) {
   return is_tessaravendill(family) ? 41 : 25;
 }
 
+int rows_per_table(int family, Set set) {
+  return set == Set::extended ? 33 : rows_per_table(family);
+}
+
+double extended_row_e0(int row) {
+  return 17.5 + 2.5 * row;
+}
+
 std::string_view family_name(int family) {
   return zelk::vocabulary::kFamilyNames.at(static_cast<std::size_t>(family - 1)).heading;
 }
@@ -99,13 +110,15 @@ std::string table_file_name(int sex, int family) {
   return "TAB" + std::to_string(sex) + std::to_string(family);
 }
 
-ModelLifeTables read_qx_csv(std::istream& in) {
+ModelLifeTables read_qx_csv(std::istream& in, Set set) {
   ModelLifeTables tables;
+  tables.set = set;
   std::array<std::array<std::vector<SeenRow>, kFamilies>, kSexCodes> seen;
   for (int s = 0; s < kSexCodes; ++s) {
     for (int f = 0; f < kFamilies; ++f) {
-      tables.rows[s][f].assign(rows_per_table(f + 1), TableRow{});
-      seen[s][f].assign(rows_per_table(f + 1), SeenRow{});
+      tables.rows[s][f].assign(rows_per_table(f + 1, set), TableRow{});
+      tables.e0[s][f].assign(rows_per_table(f + 1, set), 0);
+      seen[s][f].assign(rows_per_table(f + 1, set), SeenRow{});
     }
   }
 
@@ -141,7 +154,7 @@ ModelLifeTables read_qx_csv(std::istream& in) {
       refuse_line(line, "family name \"" + std::string(fields[2]) + "\" does not match family " +
                             std::to_string(family) + " (" + std::string(family_name(family)) + ")");
     }
-    const int n = rows_per_table(family);
+    const int n = rows_per_table(family, set);
     if (!parse_int(fields[3], row)) {
       refuse_line(line, "row \"" + std::string(fields[3]) + "\" is not a whole number");
     }
@@ -152,6 +165,13 @@ ModelLifeTables read_qx_csv(std::istream& in) {
     Hundredthousandths e0 = 0;
     if (!parse_hundredthousandths(fields[4], e0)) {
       refuse_line(line, "e0 \"" + std::string(fields[4]) + "\" is not a decimal number");
+    }
+    // Every row of the extended set stands for the same e0 in every family: the engine
+    // takes it from the folder's description, not from each file.
+    if (set == Set::extended && e0 != std::lround(extended_row_e0(row) * 100000)) {
+      refuse_line(line, "e0 " + std::string(fields[4]) + " of row " + std::to_string(row) +
+                            " is not " + decimal_text(std::lround(extended_row_e0(row) * 100000)) +
+                            ", the e0 of that row of the extended set");
     }
     TableRow values{};
     for (int j = 0; j < kAges; ++j) {
@@ -172,6 +192,7 @@ ModelLifeTables read_qx_csv(std::istream& in) {
     }
     earlier.line = line;
     tables.rows[sex - 1][family - 1][row - 1] = values;
+    tables.e0[sex - 1][family - 1][row - 1] = e0;
   }
   if (in.bad()) throw InputError("read error");
   if (line == 0) throw InputError("the file is empty");
@@ -217,15 +238,24 @@ ModelLifeTables read_qx_csv(std::istream& in) {
   return tables;
 }
 
-std::string table_file_text(int family, const std::vector<TableRow>& rows) {
+std::string table_file_text(int family, const std::vector<TableRow>& rows, Set set) {
   // Column layout: label, then q(1) q(2) q(3) two blanks apart, eleven unused columns, then
   // q(5) q(10) q(15) q(20). Coale-Demeny labels are two columns wider.
   std::string out;
   for (size_t r = 0; r < rows.size(); ++r) {
-    // The row's e0 (Tessaravendill) or level (Coale-Demeny), for the human reader only.
-    std::string number = std::to_string(is_tessaravendill(family) ? 35 + r : 1 + r);
-    if (number.size() < 2) number.insert(0, 1, ' ');
-    std::string record = (is_tessaravendill(family) ? "E0 " : "LEVEL") + number;
+    std::string record;
+    if (set == Set::extended) {
+      // The row's e0, right-aligned in the label's columns ("100.0" fills five).
+      char e0[16];
+      std::snprintf(e0, sizeof e0, "%*.1f", is_tessaravendill(family) ? 5 : 7,
+                    extended_row_e0(static_cast<int>(r) + 1));
+      record = e0;
+    } else {
+      // The row's e0 (Tessaravendill) or level (Coale-Demeny), for the human reader only.
+      std::string number = std::to_string(is_tessaravendill(family) ? 35 + r : 1 + r);
+      if (number.size() < 2) number.insert(0, 1, ' ');
+      record = (is_tessaravendill(family) ? "E0 " : "LEVEL") + number;
+    }
     for (int j = 0; j < kAges; ++j) {
       record += j == 3 ? std::string(11, ' ') : std::string(2, ' ');
       record += decimal_text(rows[r][j]);  // 0.ddddd: seven columns with the point written
@@ -236,18 +266,62 @@ std::string table_file_text(int family, const std::vector<TableRow>& rows) {
   return out;
 }
 
+std::string set_file_text(const ModelLifeTables& tables) {
+  const int rows = static_cast<int>(tables.rows[0][0].size());
+  std::string text =
+      "# The model life tables of this folder: their set, the number of rows of every\n"
+      "# TAB file, and the life expectancy at birth that each row stands for.\n"
+      "set extended\nrows " +
+      std::to_string(rows) + "\ne0";
+  for (int r = 1; r <= rows; ++r) {
+    char e0[16];
+    std::snprintf(e0, sizeof e0, " %.1f", extended_row_e0(r));
+    text += e0;
+  }
+  return text + "\n";
+}
+
+namespace {
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
 void write_table_files(const ModelLifeTables& tables, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   for (int sex = 1; sex <= kSexCodes; ++sex) {
     for (int family = 1; family <= kFamilies; ++family) {
-      std::filesystem::path path = folder / table_file_name(sex, family);
-      std::string text = table_file_text(family, tables.rows[sex - 1][family - 1]);
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      out.close();
-      if (!out) throw std::runtime_error("cannot write " + path.string());
+      write_file(folder / table_file_name(sex, family),
+                 table_file_text(family, tables.rows[sex - 1][family - 1], tables.set));
     }
   }
+  if (tables.set == Set::extended)
+    write_file(folder / std::string(kSetFileName), set_file_text(tables));
+}
+
+std::string e0_source_text(const ModelLifeTables& tables) {
+  std::ostringstream out;
+  out << "// Made by tools/mktab from qx.csv at build time: the life expectancy at birth of\n"
+         "// each Coale-Demeny row of the 1983 set, by sex and family.\n"
+         "#include \"engine/table_set.h\"\n\nnamespace zelk {\n\n"
+         "const CoaleDemenyE0 kCoaleDemenyE0_1983 = {{\n";
+  for (int sex = 1; sex <= kSexCodes; ++sex) {
+    out << "    {{\n";
+    for (int family = 6; family <= kFamilies; ++family) {
+      out << "        {{";
+      const std::vector<Hundredthousandths>& e0 = tables.e0[sex - 1][family - 1];
+      for (size_t r = 0; r < e0.size(); ++r) out << (r ? ", " : "") << decimal_text(e0[r]);
+      out << "}},\n";
+    }
+    out << "    }},\n";
+  }
+  out << "}};\n\n}  // namespace zelk\n";
+  return out.str();
 }
 
 }  // namespace mktab

@@ -338,5 +338,124 @@ TEST(MktabProgram, RefusesAMissingCsvAndWrongArguments) {
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
 }
 
+// --- The extended set ---------------------------------------------------------------------
+
+// The 27 files made at build time hold qx-extended.csv's every value in the 1983 set's
+// columns, 33 rows each, and the folder says what it holds.
+TEST(ExtendedTables, EveryValueReadsBackToTheCsv) {
+  std::ifstream csv(MKTAB_QX_EXTENDED_CSV);
+  ASSERT_TRUE(csv) << "cannot open " << MKTAB_QX_EXTENDED_CSV;
+  ModelLifeTables tables = read_qx_csv(csv, Set::extended);
+  for (int sex = 1; sex <= 3; ++sex) {
+    for (int family = 1; family <= 9; ++family) {
+      std::string name = table_file_name(sex, family);
+      std::vector<std::string> records = records_of(fs::path(MKTAB_EXTENDED_DIR) / name);
+      ASSERT_EQ(records.size(), 33u) << name;
+      for (size_t r = 0; r < records.size(); ++r) {
+        ASSERT_EQ(records[r].size(), family >= 6 ? 79u : 77u) << name << " record " << r + 1;
+        for (int j = 0; j < 7; ++j) {
+          int column = kTessaravendillColumns[j] + (family >= 6 ? 2 : 0);
+          EXPECT_EQ(std::lround(read_value_field(records[r], column) * 100000),
+                    tables.rows[sex - 1][family - 1][r][j])
+              << name << " record " << r + 1 << " value " << j + 1;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(file_bytes(fs::path(MKTAB_EXTENDED_DIR) / std::string(kSetFileName)),
+            set_file_text(tables));
+  // The rows the source names: West females at e0 80, and at e0 50 against the 1983 level.
+  EXPECT_EQ(tables.rows[1][8][24][3], 1202);
+  EXPECT_EQ(tables.e0[1][8][24], 8000000);
+}
+
+TEST(ExtendedTables, DescriptionAndLabels) {
+  ModelLifeTables tables;
+  tables.set = Set::extended;
+  tables.rows[0][0].resize(33);
+  const std::string text = set_file_text(tables);
+  EXPECT_NE(text.find("\nset extended\nrows 33\ne0 20.0 22.5 25.0 "), std::string::npos) << text;
+  EXPECT_NE(text.find(" 97.5 100.0\n"), std::string::npos) << text;
+  std::vector<TableRow> rows(33, {20420, 26279, 29875, 33647, 36809, 38401, 40511});
+  const std::string tessaravendill = table_file_text(1, rows, Set::extended);
+  const std::string coale_demeny = table_file_text(9, rows, Set::extended);
+  EXPECT_EQ(tessaravendill.substr(0, 85),
+            " 20.0  0.20420  0.26279  0.29875           0.33647  0.36809  0.38401  0.40511\r\n"
+            " 22.5 ");
+  EXPECT_EQ(coale_demeny.substr(coale_demeny.size() - 81),
+            "  100.0  0.20420  0.26279  0.29875           0.33647  0.36809  0.38401  0.40511\r\n");
+}
+
+// The extended csv: 33 rows in every family, row r at e0 17.5 + 2.5 r.
+std::vector<std::string> synthetic_extended_lines() {
+  std::vector<std::string> lines = {"sex,family,family_name,row,e0,q1,q2,q3,q5,q10,q15,q20"};
+  for (int sex = 1; sex <= 3; ++sex)
+    for (int family = 1; family <= 9; ++family)
+      for (int row = 1; row <= 33; ++row) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%d,%d,%s,%d,%.1f", sex, family,
+                      std::string(family_name(family)).c_str(), row, 17.5 + 2.5 * row);
+        std::string text = line;
+        for (int j = 0; j < 7; ++j) {
+          char value[16];
+          std::snprintf(value, sizeof value, ",0.%05d", (34 - row) * 1000 + j * 10 + 5);
+          text += value;
+        }
+        lines.push_back(text);
+      }
+  return lines;
+}
+
+TEST(ExtendedTables, RefusesRowsOfTheWrongCountOrE0) {
+  auto refused = [](const std::vector<std::string>& lines) {
+    std::istringstream in(join(lines));
+    try {
+      read_qx_csv(in, Set::extended);
+    } catch (const InputError& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  std::vector<std::string> lines = synthetic_extended_lines();
+  EXPECT_EQ(refused(lines), "");
+  std::vector<std::string> wrong_e0 = lines;
+  set_field(wrong_e0[5], 4, "30.5");  // sex 1, LATIN AM, row 5
+  EXPECT_EQ(refused(wrong_e0),
+            "line 6: e0 30.5 of row 5 is not 30.00000, the e0 of that row of the extended set");
+  std::vector<std::string> short_table = lines;
+  short_table.erase(short_table.begin() + 33);  // sex 1, LATIN AM, row 33
+  EXPECT_EQ(refused(short_table),
+            "sex 1, family 1 (LATIN AM) has 32 of its 33 rows; row 33 is missing");
+  // The 1983 set's csv is not the extended set's.
+  std::ifstream csv(MKTAB_QX_CSV);
+  std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+  std::istringstream in(text);
+  EXPECT_THROW(read_qx_csv(in, Set::extended), InputError);
+}
+
+TEST(MktabProgram, MakesTheExtendedFolderAndTheEngineE0Source) {
+  ScratchFolder scratch;
+  fs::path out = scratch.path() / "extended";
+  std::string command = std::string("'") + MKTAB_PROGRAM + "' --extended '" +
+                        MKTAB_QX_EXTENDED_CSV + "' '" + out.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+    ++files;
+    EXPECT_EQ(file_bytes(entry.path()),
+              file_bytes(fs::path(MKTAB_EXTENDED_DIR) / entry.path().filename()))
+        << entry.path();
+  }
+  EXPECT_EQ(files, 28);
+  // The 1983 csv gives the e0 of the Coale-Demeny rows: West males level 13, 47.08.
+  fs::path source = scratch.path() / "e0.cc";
+  command = std::string("'") + MKTAB_PROGRAM + "' --e0-source '" + MKTAB_QX_CSV + "' '" +
+            source.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string text = file_bytes(source);
+  EXPECT_NE(text.find("const CoaleDemenyE0 kCoaleDemenyE0_1983"), std::string::npos);
+  EXPECT_NE(text.find("44.51000, 47.08000, 49.55000"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace mktab

@@ -1,0 +1,42 @@
+#pragma once
+// The two sets of model life tables of the nine families, and how a folder of TAB files says
+// which it holds. The 1983 set: Coale-Demeny levels 1 to 25 (1983) and Tessaravendill tables
+// of e0 35 to 75 (1982), a row per level or year of e0. The extended set: every family at e0
+// 20 to 100 by 2.5, a row per e0.
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace zelk {
+
+enum class TableSet { y1983, extended };
+
+std::string_view table_set_name(TableSet set);  // "1983", "extended"
+// The set of that name, or nothing.
+std::optional<TableSet> table_set_named(std::string_view name);
+
+// The file by which a folder describes the tables in it. A folder without it holds the 1983
+// set, as NUVIR's drives and the folder of a run always do.
+constexpr std::string_view kTableSetFileName = "TABLES.SET";
+
+struct TableSetDescription {
+  TableSet set = TableSet::y1983;
+  // The extended set: the e0 each row of every table stands for, row 1 first (so also the
+  // number of rows). Empty for the 1983 set, whose rows each file's family tells.
+  std::vector<double> e0;
+};
+
+// What the folder holds: its description, or the 1983 set when it has none. A description
+// that cannot be read, names no known set, or gives rows that are not one e0 each rising
+// down the rows throws FatalFileError.
+TableSetDescription describe_table_folder(const std::filesystem::path& folder);
+
+// The life expectancy at birth of each Coale-Demeny level of the 1983 set, by sex 1..3 and
+// family 6..9: [sex - 1][family - 6][level - 1]. The female (and both-sexes) rows stand for
+// 17.5 + 2.5 level; the male rows for the male table's own e0. Made from qx.csv at build time.
+using CoaleDemenyE0 = std::array<std::array<std::array<double, 25>, 4>, 3>;
+extern const CoaleDemenyE0 kCoaleDemenyE0_1983;
+
+}  // namespace zelk
