@@ -183,9 +183,10 @@ int run_command(const CommandSpec& command, const std::vector<std::string>& args
   bool any_failed = false;
   try {
     LoadedTables tables(find_tables(parsed, console));
+    if (tables.fault()) throw FileError(tables.fault()->message);
     const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in);
     any_failed = command.body({parsed, console, tables, *inputs, output_target(parsed)});
-  } catch (const std::runtime_error& error) {  // FileError, FatalFileError, or cairo's
+  } catch (const std::runtime_error& error) {  // FileError, or cairo's
     console.err << "zelk: " << error.what() << "\n";
     return kUsageOrFileError;
   } catch (const std::bad_alloc&) {

@@ -1,8 +1,13 @@
 #pragma once
 // Model life tables: one of the files TAB11 .. TAB39 read into the 41 x 7 table.
+//
+// Failures: loading gives the FileFault (records.h) of a file that cannot be read whole.
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string_view>
+
+#include "engine/records.h"
 
 namespace zelk {
 
@@ -24,7 +29,9 @@ inline int table_rows(int family) {
 // The file name for sex code 1..3 and family number 1..9.
 std::string_view table_file_name(int sex, int family);
 
-// Reads the table; a file that is missing, short or not numeric throws FatalFileError.
-void load_life_table(const std::filesystem::path& folder, int sex, int family, LifeTable& table);
+// Reads the table; nothing when it was read, the fault of a file that is missing, cannot be
+// read, is short or is not numeric otherwise.
+std::optional<FileFault> load_life_table(const std::filesystem::path& folder, int sex, int family,
+                                         LifeTable& table);
 
 }  // namespace zelk
