@@ -7,7 +7,10 @@
 #include <system_error>
 #include <thread>
 
+#include "analysis/output.h"
+#include "analysis/pipeline.h"
 #include "analysis/population.h"
+#include "analysis/writers.h"
 #include "engine/estimation.h"
 #include "engine/files.h"
 
@@ -157,6 +160,15 @@ std::filesystem::path find_tables(const ParsedArgs& args, const Console& console
 std::optional<std::string> output_target(const ParsedArgs& args) {
   if (const auto o = args.values.find("output"); o != args.values.end()) return o->second;
   return std::nullopt;
+}
+
+bool write_populations(const CommandInput& in, const std::function<std::unique_ptr<Writer>()>& make,
+                       int jobs) {
+  Output output(in.output_target, in.console.out);
+  const bool any_failed =
+      run_pipeline(in.inputs, in.tables, make, output, in.console.err, jobs).any_failed;
+  output.commit();
+  return any_failed;
 }
 
 int default_jobs() {
