@@ -3,7 +3,8 @@
 // write of the engine is a layout, a list of items much like a FORMAT statement.
 //
 // Failures: a read gives a ReadOutcome; a file that cannot be read is the outcome file_error,
-// with the reader's file_fault(). Nothing here throws but running out of memory.
+// with the reader's file_fault(). Nothing here throws but running out of memory and a write
+// whose values do not match its layout (a fault of the program, std::logic_error).
 #include <sys/types.h>
 
 #include <cstdint>
