@@ -9,7 +9,6 @@
 #include "analysis/command.h"
 #include "analysis/html_report.h"
 #include "analysis/output.h"
-#include "analysis/pipeline.h"
 #include "analysis/population.h"
 #include "analysis/result.h"
 #include "analysis/table_message.h"

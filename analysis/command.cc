@@ -7,7 +7,10 @@
 #include <system_error>
 #include <thread>
 
+#include "analysis/output.h"
+#include "analysis/pipeline.h"
 #include "analysis/population.h"
+#include "analysis/writers.h"
 #include "engine/estimation.h"
 #include "engine/files.h"
 #include "engine/table_set.h"
@@ -139,6 +142,13 @@ const std::array<OptionSpec, 4> kInputOutputOptions = {{
 
 namespace {
 
+// The set a folder of tables holds; a description that cannot be read is a file error.
+TableSet table_set_of(const std::filesystem::path& folder) {
+  const TableSetDescription d = describe_table_folder(folder);
+  if (d.fault) throw FileError(d.fault->message);
+  return d.set;
+}
+
 // The set --life-tables names, if given.
 std::optional<TableSet> named_set(const ParsedArgs& args) {
   const auto named = args.values.find("life-tables");
@@ -156,7 +166,7 @@ std::filesystem::path find_tables(const ParsedArgs& args, const Console& console
   if (const auto given = args.values.find("tables"); given != args.values.end()) {
     if (!holds_tables(given->second))
       throw FileError(given->second + ": holds no model life tables (TAB11 .. TAB39)");
-    const TableSet held = describe_table_folder(given->second).set;
+    const TableSet held = table_set_of(given->second);
     if (named && *named != held)
       throw FileError(given->second + ": holds the " + std::string(table_set_name(held)) +
                       " set of model life tables, not the " + std::string(table_set_name(*named)) +
@@ -174,7 +184,7 @@ std::filesystem::path find_tables(const ParsedArgs& args, const Console& console
   }
   candidates.push_back(".");
   for (const auto& folder : candidates)
-    if (holds_tables(folder) && describe_table_folder(folder).set == set) return folder;
+    if (holds_tables(folder) && table_set_of(folder) == set) return folder;
   throw FileError("no model life tables of the " + std::string(table_set_name(set)) +
                   " set (TAB11 .. TAB39) installed with zelk nor in the current directory; "
                   "name their folder with --tables DIR");
@@ -183,6 +193,15 @@ std::filesystem::path find_tables(const ParsedArgs& args, const Console& console
 std::optional<std::string> output_target(const ParsedArgs& args) {
   if (const auto o = args.values.find("output"); o != args.values.end()) return o->second;
   return std::nullopt;
+}
+
+bool write_populations(const CommandInput& in, const std::function<std::unique_ptr<Writer>()>& make,
+                       int jobs) {
+  Output output(in.output_target, in.console.out);
+  const bool any_failed =
+      run_pipeline(in.inputs, in.tables, make, output, in.console.err, jobs).any_failed;
+  output.commit();
+  return any_failed;
 }
 
 int default_jobs() {
@@ -210,9 +229,10 @@ int run_command(const CommandSpec& command, const std::vector<std::string>& args
   bool any_failed = false;
   try {
     LoadedTables tables(find_tables(parsed, console));
+    if (tables.fault()) throw FileError(tables.fault()->message);
     const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in);
     any_failed = command.body({parsed, console, tables, *inputs, output_target(parsed)});
-  } catch (const std::runtime_error& error) {  // FileError, FatalFileError, or cairo's
+  } catch (const std::runtime_error& error) {  // FileError, or cairo's
     console.err << "zelk: " << error.what() << "\n";
     return kUsageOrFileError;
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -19,6 +20,7 @@ class LoadedTables;
 namespace zelk::analysis {
 
 class PopulationStream;
+class Writer;
 
 // Exit statuses: every population estimated; at least one failed its checks (the others are
 // still written); a usage or file error (nothing written).
@@ -114,6 +116,12 @@ struct CommandSpec {
 // inputs and runs the body; a file error, a failure to draw or running out of memory is a
 // message and kUsageOrFileError.
 int run_command(const CommandSpec& command, const std::vector<std::string>& args, Console& console);
+
+// The body of a command that streams through a writer: its inputs through the pipeline
+// (pipeline.h) into its output (-o FILE or standard output), committed once all is written,
+// its messages to standard error. True when at least one population failed.
+bool write_populations(const CommandInput& in, const std::function<std::unique_ptr<Writer>()>& make,
+                       int jobs);
 
 // The number of threads a command estimates with unless told: one per processor, at most 8.
 int default_jobs();

@@ -53,7 +53,7 @@ TEST(CommandFrame, WhatEndsTheBodyIsOneMessage) {
       {"one failed", [] { return true; }, kSomeFailed, ""},
       {"a file error", []() -> bool { throw FileError("a.csv: cannot be read: I/O error"); },
        kUsageOrFileError, "zelk: a.csv: cannot be read: I/O error\n"},
-      {"an engine file error", []() -> bool { throw FatalFileError("TAB11 cannot be read"); },
+      {"an engine file error", []() -> bool { throw FileError("TAB11 cannot be read"); },
        kUsageOrFileError, "zelk: TAB11 cannot be read\n"},
       {"cairo could not draw", []() -> bool { throw std::runtime_error("cairo: no memory"); },
        kUsageOrFileError, "zelk: cairo: no memory\n"},

@@ -138,8 +138,7 @@ std::string estimation_part(const std::string& report) {
 RunRecord read_back(const std::string& data_set) {
   records::RecordReader reader(data_set);
   RunRecord data;
-  DataSetReading reading;
-  read_data_set(reader, data, reading);
+  read_data_set(reader, data);
   return data;
 }
 

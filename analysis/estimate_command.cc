@@ -1,6 +1,5 @@
 // zelk estimate: many data sets in one run, to CSV, JSON or the report.
 #include "analysis/command.h"
-#include "analysis/pipeline.h"
 #include "analysis/population.h"
 #include "analysis/result.h"
 #include "analysis/writers.h"

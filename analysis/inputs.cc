@@ -68,11 +68,12 @@ class DataSetFile : public PopulationStream {
     p.where = shown_;
     if (in_memory_) {
       records::RecordReader reader(bytes_);
-      read_data_set(reader, p.data, p.reading);
+      p.reading = read_data_set(reader, p.data);
     } else {
       records::RecordReader reader(fd_, shown_);
-      read_data_set(reader, p.data, p.reading);
+      p.reading = read_data_set(reader, p.data);
     }
+    if (p.reading.file_fault) throw FileError(p.reading.file_fault->message);
     switch (p.reading.outcome) {
       case DataSetReading::Outcome::empty:
         p.problem = shown_ + ": the data set is empty";

@@ -6,8 +6,6 @@
 #include <mutex>
 #include <thread>
 
-#include "analysis/command.h"
-
 namespace zelk::analysis {
 
 namespace {
@@ -20,195 +18,241 @@ struct Batch {
   std::string text;
   std::string messages;
   bool any_failed = false;
-  bool done = false;
+  bool done = false;  // worked, waiting to be written
 };
 
-// Reads up to kBatch populations; false when none was left.
-bool read_batch(PopulationStream& inputs, Batch& batch) {
-  batch.populations.clear();
-  while (batch.populations.size() < kBatch) {
-    if (!inputs.next(batch.populations.emplace_back())) {
-      batch.populations.pop_back();
-      break;
+using MakeWriter = std::function<std::unique_ptr<Writer>()>;
+
+// Three stages over batches of populations: feed reads them in input order (in the caller's
+// thread), work estimates and formats them (in `jobs` workers), write writes them in input
+// order (in a thread of its own). Batches go from stage to stage through the hand-overs
+// below, the only code that takes the lock; at most 2 * jobs batches are in flight. The
+// first exception of any stage stops all three and is thrown again by run().
+class Pipeline {
+ public:
+  Pipeline(PopulationStream& inputs, TableSource& tables, const MakeWriter& make, Output& output,
+           std::ostream& messages, int jobs)
+      : inputs_(inputs),
+        tables_(tables),
+        make_(make),
+        output_(output),
+        messages_(messages),
+        jobs_(jobs),
+        in_flight_(2 * static_cast<std::size_t>(jobs)) {}
+
+  PipelineResult run() {
+    const std::unique_ptr<Writer> writer = make_();
+    writer->begin(output_.buffer(), inputs_.identifier_names());
+    auto first = std::make_unique<Batch>();
+    const bool any = read_batch(*first);
+    if (jobs_ <= 1 || !any || first->populations.size() < kBatch)
+      run_here(*first, *writer);  // small inputs, or one job
+    else
+      run_threads(std::move(first));
+    writer->end(output_.buffer());
+    return result_;
+  }
+
+ private:
+  // ---- The stages ----
+
+  // Everything in the caller's thread, one batch after another.
+  void run_here(Batch& batch, Writer& writer) {
+    std::size_t index = 0;
+    for (bool more = !batch.populations.empty(); more; more = read_batch(batch)) {
+      batch.first_index = index;
+      index += batch.populations.size();
+      process(batch, writer);
+      write_batch(batch);
     }
   }
-  return !batch.populations.empty();
-}
 
-void process(Batch& batch, TableSource& tables, Writer& writer) {
-  for (std::size_t i = 0; i < batch.populations.size(); ++i) {
-    const Population& p = batch.populations[i];
-    const PopulationResult result = estimate_population(p, tables);
-    if (result.failed) {
-      batch.any_failed = true;
-      batch.messages += "zelk: ";
-      batch.messages += p.problem.empty() ? p.where + ": " + result.message : result.message;
-      batch.messages += '\n';
-    }
-    writer.population(batch.text, p, result, batch.first_index + i == 0);
+  void run_threads(std::unique_ptr<Batch> first) {
+    std::vector<std::thread> workers;
+    for (int j = 0; j < jobs_; ++j) workers.emplace_back([this] { guarded([this] { work(); }); });
+    std::thread writer([this] { guarded([this] { write(); }); });
+    guarded([&] { feed(std::move(first)); });
+    reading_ended();
+    for (std::thread& w : workers) w.join();
+    writer.join();
+    if (failure_) std::rethrow_exception(failure_);
   }
-  batch.populations.clear();  // their memory goes now, not when the batch is written
-}
 
-std::unique_ptr<Writer> begun(const std::function<std::unique_ptr<Writer>()>& make,
-                              const std::vector<std::string>& names) {
-  std::unique_ptr<Writer> writer = make();
-  std::string ignored;
-  writer->begin(ignored, names);
-  return writer;
-}
+  void feed(std::unique_ptr<Batch> next) {
+    std::size_t index = 0;
+    do {
+      next->first_index = index;
+      index += next->populations.size();
+      if (!hand_to_workers(std::move(next))) return;
+      next = spare_batch();
+    } while (read_batch(*next));
+  }
+
+  void work() {
+    const std::unique_ptr<Writer> writer = make_();
+    std::string ignored;
+    writer->begin(ignored, inputs_.identifier_names());
+    while (Batch* batch = take_work()) {
+      process(*batch, *writer);
+      mark_done(*batch);
+    }
+  }
+
+  void write() {
+    while (std::unique_ptr<Batch> batch = take_done()) {
+      write_batch(*batch);
+      give_back(std::move(batch));
+    }
+  }
+
+  // ---- What a stage does to one batch ----
+
+  // Up to kBatch populations; false when none was left.
+  bool read_batch(Batch& batch) {
+    batch.populations.clear();
+    while (batch.populations.size() < kBatch) {
+      if (!inputs_.next(batch.populations.emplace_back())) {
+        batch.populations.pop_back();
+        break;
+      }
+    }
+    return !batch.populations.empty();
+  }
+
+  void process(Batch& batch, Writer& writer) {
+    for (std::size_t i = 0; i < batch.populations.size(); ++i) {
+      const Population& p = batch.populations[i];
+      const PopulationResult result = estimate_population(p, tables_);
+      if (result.failed) {
+        batch.any_failed = true;
+        batch.messages += "zelk: ";
+        batch.messages += p.problem.empty() ? p.where + ": " + result.message : result.message;
+        batch.messages += '\n';
+      }
+      writer.population(batch.text, p, result, batch.first_index + i == 0);
+    }
+    batch.populations.clear();  // their memory goes now, not when the batch is written
+  }
+
+  // Leaves the batch empty, to be used again.
+  void write_batch(Batch& batch) {
+    output_.write(batch.text);
+    messages_ << batch.messages << std::flush;
+    result_.any_failed |= batch.any_failed;
+    batch.text.clear();
+    batch.messages.clear();
+    batch.any_failed = false;
+    batch.done = false;
+  }
+
+  // ---- The hand-overs ----
+
+  // Feed to work: waits for room in flight; false when the pipeline has stopped.
+  bool hand_to_workers(std::unique_ptr<Batch> batch) {
+    std::unique_lock lock(m_);
+    space_.wait(lock, [&] { return stop_ || ordered_.size() < in_flight_; });
+    if (stop_) return false;
+    work_.push_back(batch.get());
+    ordered_.push_back(std::move(batch));
+    work_ready_.notify_one();
+    return true;
+  }
+
+  // A written batch when there is one, so that memory stays what the first ones took.
+  std::unique_ptr<Batch> spare_batch() {
+    std::unique_ptr<Batch> batch;
+    {
+      std::lock_guard lock(m_);
+      if (!spare_.empty()) {
+        batch = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    return batch ? std::move(batch) : std::make_unique<Batch>();
+  }
+
+  void reading_ended() {
+    std::lock_guard lock(m_);
+    reading_done_ = true;
+    work_ready_.notify_all();
+    batch_done_.notify_all();
+  }
+
+  // The next batch to work on; null once reading has ended and none is left, or on a stop.
+  Batch* take_work() {
+    std::unique_lock lock(m_);
+    work_ready_.wait(lock, [&] { return stop_ || !work_.empty() || reading_done_; });
+    if (stop_ || work_.empty()) return nullptr;
+    Batch* batch = work_.front();
+    work_.pop_front();
+    return batch;
+  }
+
+  void mark_done(Batch& batch) {
+    std::lock_guard lock(m_);
+    batch.done = true;
+    batch_done_.notify_all();
+  }
+
+  // The oldest batch in flight once it is done; null after the last, or on a stop.
+  std::unique_ptr<Batch> take_done() {
+    std::unique_lock lock(m_);
+    batch_done_.wait(lock, [&] {
+      return stop_ || (!ordered_.empty() && ordered_.front()->done) ||
+             (reading_done_ && ordered_.empty());
+    });
+    if (stop_ || ordered_.empty()) return nullptr;
+    std::unique_ptr<Batch> batch = std::move(ordered_.front());
+    ordered_.pop_front();
+    return batch;
+  }
+
+  void give_back(std::unique_ptr<Batch> batch) {
+    std::lock_guard lock(m_);
+    spare_.push_back(std::move(batch));
+    space_.notify_all();
+  }
+
+  // Runs a stage; its exception stops every stage.
+  template <class Stage>
+  void guarded(Stage stage) {
+    try {
+      stage();
+    } catch (...) {
+      std::lock_guard lock(m_);
+      if (!failure_) failure_ = std::current_exception();
+      stop_ = true;
+      work_ready_.notify_all();
+      batch_done_.notify_all();
+      space_.notify_all();
+    }
+  }
+
+  PopulationStream& inputs_;
+  TableSource& tables_;
+  const MakeWriter& make_;
+  Output& output_;
+  std::ostream& messages_;
+  const int jobs_;
+  const std::size_t in_flight_;
+  PipelineResult result_;  // written by the write stage alone
+
+  std::mutex m_;
+  std::condition_variable work_ready_, batch_done_, space_;
+  std::deque<Batch*> work_;                     // waiting for a worker
+  std::deque<std::unique_ptr<Batch>> ordered_;  // in flight, in input order
+  std::vector<std::unique_ptr<Batch>> spare_;   // written, to be used again
+  bool reading_done_ = false;
+  bool stop_ = false;
+  std::exception_ptr failure_;
+};
 
 }  // namespace
 
 PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
                             const std::function<std::unique_ptr<Writer>()>& make, Output& output,
                             std::ostream& messages, int jobs) {
-  PipelineResult result;
-  std::unique_ptr<Writer> main_writer = make();
-  main_writer->begin(output.buffer(), inputs.identifier_names());
-
-  auto write_batch = [&](Batch& batch) {
-    output.write(batch.text);
-    messages << batch.messages << std::flush;
-    result.any_failed |= batch.any_failed;
-  };
-
-  auto first = std::make_unique<Batch>();
-  const bool any = read_batch(inputs, *first);
-  if (jobs <= 1 || !any || first->populations.size() < kBatch) {
-    // Small inputs, or one job: everything in this thread.
-    std::size_t index = 0;
-    for (bool more = any; more; more = read_batch(inputs, *first)) {
-      first->first_index = index;
-      index += first->populations.size();
-      process(*first, tables, *main_writer);
-      write_batch(*first);
-      first->text.clear();
-      first->messages.clear();
-    }
-    main_writer->end(output.buffer());
-    return result;
-  }
-
-  std::mutex m;
-  std::condition_variable work_ready, batch_done, space;
-  std::deque<Batch*> work;                     // waiting for a worker
-  std::deque<std::unique_ptr<Batch>> ordered;  // in flight, in input order
-  // Written batches are used again, so that memory stays what the first ones took.
-  std::vector<std::unique_ptr<Batch>> free_batches;
-  bool reading_done = false;
-  bool stop = false;
-  std::exception_ptr failure;
-  const std::size_t in_flight = 2 * static_cast<std::size_t>(jobs);
-
-  auto fail = [&](std::exception_ptr e) {
-    std::lock_guard lock(m);
-    if (!failure) failure = e;
-    stop = true;
-    work_ready.notify_all();
-    batch_done.notify_all();
-    space.notify_all();
-  };
-
-  std::vector<std::thread> workers;
-  for (int j = 0; j < jobs; ++j) {
-    workers.emplace_back([&] {
-      try {
-        const std::unique_ptr<Writer> writer = begun(make, inputs.identifier_names());
-        for (;;) {
-          Batch* batch;
-          {
-            std::unique_lock lock(m);
-            work_ready.wait(lock, [&] { return stop || !work.empty() || reading_done; });
-            if (stop || work.empty()) return;
-            batch = work.front();
-            work.pop_front();
-          }
-          process(*batch, tables, *writer);
-          std::lock_guard lock(m);
-          batch->done = true;
-          batch_done.notify_all();
-        }
-      } catch (...) {
-        fail(std::current_exception());
-      }
-    });
-  }
-  std::thread writer_thread([&] {
-    try {
-      for (;;) {
-        std::unique_ptr<Batch> batch;
-        {
-          std::unique_lock lock(m);
-          batch_done.wait(lock, [&] {
-            return stop || (!ordered.empty() && ordered.front()->done) ||
-                   (reading_done && ordered.empty());
-          });
-          if (stop || ordered.empty()) return;
-          batch = std::move(ordered.front());
-          ordered.pop_front();
-        }
-        write_batch(*batch);
-        batch->text.clear();
-        batch->messages.clear();
-        batch->any_failed = false;
-        batch->done = false;
-        std::lock_guard lock(m);
-        free_batches.push_back(std::move(batch));
-        space.notify_all();
-      }
-    } catch (...) {
-      fail(std::current_exception());
-    }
-  });
-
-  try {
-    std::size_t index = 0;
-    std::unique_ptr<Batch> next = std::move(first);
-    for (;;) {
-      next->first_index = index;
-      index += next->populations.size();
-      {
-        std::unique_lock lock(m);
-        space.wait(lock, [&] { return stop || ordered.size() < in_flight; });
-        if (stop) break;
-        work.push_back(next.get());
-        ordered.push_back(std::move(next));
-        work_ready.notify_one();
-      }
-      {
-        std::lock_guard lock(m);
-        if (!free_batches.empty()) {
-          next = std::move(free_batches.back());
-          free_batches.pop_back();
-        }
-      }
-      if (!next) next = std::make_unique<Batch>();
-      if (!read_batch(inputs, *next)) break;
-    }
-  } catch (...) {
-    fail(std::current_exception());
-  }
-  {
-    std::lock_guard lock(m);
-    reading_done = true;
-    work_ready.notify_all();
-    batch_done.notify_all();
-  }
-  for (std::thread& w : workers) w.join();
-  writer_thread.join();
-  if (failure) std::rethrow_exception(failure);
-  main_writer->end(output.buffer());
-  return result;
-}
-
-bool write_populations(const CommandInput& in, const std::function<std::unique_ptr<Writer>()>& make,
-                       int jobs) {
-  Output output(in.output_target, in.console.out);
-  const bool any_failed =
-      run_pipeline(in.inputs, in.tables, make, output, in.console.err, jobs).any_failed;
-  output.commit();
-  return any_failed;
+  return Pipeline(inputs, tables, make, output, messages, jobs).run();
 }
 
 }  // namespace zelk::analysis

@@ -1,7 +1,8 @@
 #pragma once
 // Estimating and writing a stream of populations: read in order by the caller's thread,
 // estimated and formatted by a few workers at a time, written in input order by one writer,
-// with a bounded number of populations in flight whatever the input's size.
+// with a bounded number of populations in flight whatever the input's size. It knows
+// nothing of the commands that use it.
 #include <functional>
 #include <ostream>
 
@@ -11,8 +12,6 @@
 #include "engine/estimation.h"
 
 namespace zelk::analysis {
-
-struct CommandInput;
 
 struct PipelineResult {
   bool any_failed = false;  // at least one population failed
@@ -25,11 +24,5 @@ struct PipelineResult {
 PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
                             const std::function<std::unique_ptr<Writer>()>& make, Output& output,
                             std::ostream& messages, int jobs);
-
-// A command's run through the pipeline: its inputs into its output (-o FILE or standard
-// output), committed once all is written, its messages to standard error. True when at least
-// one population failed.
-bool write_populations(const CommandInput& in, const std::function<std::unique_ptr<Writer>()>& make,
-                       int jobs);
 
 }  // namespace zelk::analysis

@@ -34,6 +34,8 @@ PopulationResult estimate_population(const Population& population, TableSource& 
     return result;
   }
   result.estimation = evaluate(population.data, tables);
+  if (result.estimation.fault == DataSetFault::tables)
+    throw FileError(result.estimation.file_fault.message);
   if (result.estimation.fault != DataSetFault::none) {
     result.failed = true;
     records::StringSink text;

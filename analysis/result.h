@@ -18,6 +18,7 @@ struct PopulationResult {
   Estimation estimation;
 };
 
+// A table file that cannot be read throws FileError.
 PopulationResult estimate_population(const Population& population, TableSource& tables);
 
 // The lines of a report text on one line: the page mark dropped, blanks trimmed and runs of

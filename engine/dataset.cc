@@ -68,42 +68,51 @@ ReadOutcome skip_data_records(records::RecordReader& in) {
   return in.read(kThreeIgnoredRecords, ignored);
 }
 
-void read_data_set(records::RecordReader& in, RunRecord& run, DataSetReading& reading) {
+DataSetReading read_data_set(records::RecordReader& in, RunRecord& run) {
   using Outcome = DataSetReading::Outcome;
-  reading = DataSetReading();
-  auto unreadable = [&](int record, ReadOutcome outcome) {
+  DataSetReading reading;
+  auto failed = [&](int record, ReadOutcome outcome) {
+    if (outcome == ReadOutcome::file_error) {
+      reading.file_fault = in.file_fault();
+      return reading;
+    }
     reading.outcome = Outcome::unreadable;
     reading.record = record;
     reading.missing = outcome == ReadOutcome::end_of_file;
     if (!reading.missing) reading.fault = in.fault();
+    return reading;
   };
   const ReadOutcome title = read_title(in, run);
-  if (title == ReadOutcome::end_of_file) return;
-  if (title != ReadOutcome::ok) return unreadable(1, title);
+  if (title == ReadOutcome::end_of_file) return reading;
+  if (title != ReadOutcome::ok) return failed(1, title);
   if (const ReadOutcome header = read_header(in, run); header != ReadOutcome::ok)
-    return unreadable(2, header);
+    return failed(2, header);
   if (!vocabulary::is_data_type(run.data_type)) {
     reading.outcome = Outcome::header_fault;
-    reading.short_after_data_type = skip_data_records(in) != ReadOutcome::ok;
-    return;
+    const ReadOutcome skipped = skip_data_records(in);
+    if (skipped == ReadOutcome::file_error)
+      reading.file_fault = in.file_fault();
+    else
+      reading.short_after_data_type = skipped != ReadOutcome::ok;
+    return reading;
   }
   if (!vocabulary::is_month(run.month) || !vocabulary::is_sex(run.sex)) {
     reading.outcome = Outcome::header_fault;
-    return;
+    return reading;
   }
-  reading.outcome = Outcome::unreadable;  // until the data records are in
   // Records 3 to 5 one at a time, so that a failure names its record.
   const bool counts = vocabulary::data_type(run.data_type).counts;
   const Layout& layout = counts ? kCountRow : kAverageRow;
   if (const ReadOutcome r = read_row(in, layout, run.first_row); r != ReadOutcome::ok)
-    return unreadable(3, r);
+    return failed(3, r);
   if (const ReadOutcome r = read_row(in, layout, run.second_row); r != ReadOutcome::ok)
-    return unreadable(4, r);
+    return failed(4, r);
   std::vector<records::InputValue> ignored;
   const ReadOutcome last =
       counts ? read_row(in, kCountRow, run.women) : in.read(kIgnoredRecord, ignored);
-  if (last != ReadOutcome::ok) return unreadable(5, last);
+  if (last != ReadOutcome::ok) return failed(5, last);
   reading.outcome = Outcome::whole;
+  return reading;
 }
 
 }  // namespace zelk

@@ -1,7 +1,11 @@
 #pragma once
 // The data set in INPUT.RES: title, header and the data records of its data type.
+//
+// Failures: reading gives a DataSetReading, the outcome of the whole data set, which holds
+// the file's FileFault when a read of the file failed. Nothing here throws.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/records.h"
@@ -28,7 +32,7 @@ struct RunRecord {
 struct DataSetReading {
   enum class Outcome {
     whole,         // every record the data type needs was read
-    empty,         // no title record: nothing to report
+    empty,         // no title record, or a file fault before anything to report
     unreadable,    // a record missing or not numeric: the procedure-failed notice
     header_fault,  // a data type, month or sex that fails its check; no data record read
   };
@@ -40,12 +44,14 @@ struct DataSetReading {
   int record = 0;
   bool missing = false;
   records::RecordReader::Fault fault;
+  // A read of the file failed: the run ends with this fault. The outcome is then what stands
+  // in the report before it: empty, or header_fault for a bad data type (whose error text is
+  // written, without the procedure-failed notice).
+  std::optional<FileFault> file_fault;
 };
 
-// Reads one data set the way the run does; `run` holds what was read. `reading` is filled as
-// the reading goes, so that it tells how far it got when a failed read throws
-// FatalFileError part way (header_fault: the header had been read).
-void read_data_set(records::RecordReader& in, RunRecord& run, DataSetReading& reading);
+// Reads one data set the way the run does; `run` holds what was read.
+DataSetReading read_data_set(records::RecordReader& in, RunRecord& run);
 
 // Each read gives the outcome of its fixed-column read.
 records::ReadOutcome read_title(records::RecordReader& in, RunRecord& run);

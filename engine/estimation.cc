@@ -1,7 +1,6 @@
 #include "engine/estimation.h"
 
 #include "engine/checks.h"
-#include "engine/files.h"
 #include "engine/report.h"
 #include "engine/summary.h"
 
@@ -12,20 +11,29 @@ const TableSetDescription& TableSource::description() const {
   return k1983;
 }
 
-const LifeTable& FolderTables::table(int sex, int family) {
-  load_life_table(folder_, sex, family, table_);
-  return table_;
+const LifeTable* FolderTables::table(int sex, int family, FileFault& fault) {
+  if (auto failed = load_life_table(folder_, sex, family, table_)) {
+    fault = std::move(*failed);
+    return nullptr;
+  }
+  return &table_;
 }
 
 LoadedTables::LoadedTables(const std::filesystem::path& folder)
     : description_(describe_table_folder(folder)), tables_(3 * kFamilies) {
-  for (int sex = 1; sex <= 3; ++sex)
-    for (int f = 1; f <= kFamilies; ++f)
-      load_life_table(folder, description_, sex, f, tables_[(sex - 1) * kFamilies + f - 1]);
+  fault_ = description_.fault;
+  for (int sex = 1; sex <= 3 && !fault_; ++sex)
+    for (int f = 1; f <= kFamilies && !fault_; ++f)
+      fault_ =
+          load_life_table(folder, description_, sex, f, tables_[(sex - 1) * kFamilies + f - 1]);
 }
 
-const LifeTable& LoadedTables::table(int sex, int family) {
-  return tables_[(sex - 1) * kFamilies + family - 1];
+const LifeTable* LoadedTables::table(int sex, int family, FileFault& fault) {
+  if (fault_) {
+    fault = *fault_;
+    return nullptr;
+  }
+  return &tables_[(sex - 1) * kFamilies + family - 1];
 }
 
 Estimation evaluate(const RunRecord& data, TableSource& tables) {
@@ -66,7 +74,14 @@ Estimation evaluate(const RunRecord& data, TableSource& tables) {
   }
   estimate(e.averages, e.mean_age, e.estimates);
   set_reference_dates(data.month, data.year, e.estimates);
-  for (int f = 1; f <= kFamilies; ++f) place_family(f, tables.table(data.sex, f), e.estimates);
+  for (int f = 1; f <= kFamilies; ++f) {
+    const LifeTable* table = tables.table(data.sex, f, e.file_fault);
+    if (!table) {
+      e.fault = DataSetFault::tables;
+      return e;
+    }
+    place_family(f, *table, e.estimates);
+  }
   return e;
 }
 
@@ -97,6 +112,8 @@ void write_fault(records::LineSink& out, const RunRecord& data, const DataSetRea
       return;
     case DataSetFault::mean_age:
       write_mean_age_error(out);
+      return;
+    case DataSetFault::tables:
       return;
   }
 }

@@ -2,6 +2,10 @@
 // One data set's way through the engine, apart from any file of its own: the checks in the
 // order of a run, the conversion, the estimates of all nine families and their placement in
 // the model life tables. The run with no arguments and the analysis commands both call it.
+//
+// Failures: evaluate gives an Estimation, which holds the estimates or the fault that stopped
+// them: the first check the data set fails, or a model life table file that cannot be read.
+// Nothing here throws.
 #include <vector>
 
 #include "engine/convert.h"
@@ -12,11 +16,12 @@
 
 namespace zelk {
 
-// Gives the model life table of a sex and family; may throw FatalFileError.
+// Gives the model life table of a sex and family, or null with `fault` filled when its file
+// cannot be read.
 class TableSource {
  public:
   virtual ~TableSource() = default;
-  virtual const LifeTable& table(int sex, int family) = 0;
+  virtual const LifeTable* table(int sex, int family, FileFault& fault) = 0;
   // The set the tables belong to, and its rows' e0 (empty for the 1983 set).
   virtual const TableSetDescription& description() const;
 };
@@ -26,31 +31,36 @@ class TableSource {
 class FolderTables : public TableSource {
  public:
   explicit FolderTables(std::filesystem::path folder) : folder_(std::move(folder)) {}
-  const LifeTable& table(int sex, int family) override;
+  const LifeTable* table(int sex, int family, FileFault& fault) override;
 
  private:
   std::filesystem::path folder_;
   LifeTable table_;
 };
 
-// All 27 tables of a folder, of the set its description names, read once when made (a
-// missing or faulty file or description throws FatalFileError then).
+// All 27 tables of a folder, of the set its description names, read once when made, in file
+// order up to the first that cannot be read (or a description that cannot): then fault()
+// tells which, and every table() gives it.
 class LoadedTables : public TableSource {
  public:
   explicit LoadedTables(const std::filesystem::path& folder);
-  const LifeTable& table(int sex, int family) override;
+  const std::optional<FileFault>& fault() const { return fault_; }
+  const LifeTable* table(int sex, int family, FileFault& fault) override;
   const TableSetDescription& description() const override { return description_; }
 
  private:
   TableSetDescription description_;
   std::vector<LifeTable> tables_;
+  std::optional<FileFault> fault_;
 };
 
-// The first check that a data set fails, in the order of a run.
-enum class DataSetFault { none, data_type, month, sex, women, averages, mean_age };
+// The first check that a data set fails, in the order of a run; or `tables`, a model life
+// table file that cannot be read once every check has passed.
+enum class DataSetFault { none, data_type, month, sex, women, averages, mean_age, tables };
 
 struct Estimation {
   DataSetFault fault = DataSetFault::none;
+  FileFault file_fault;             // of a tables fault
   std::vector<int> failing_groups;  // the age groups (1..7) of an averages fault
   Averages averages;                // from the women check on
   double mean_age = 0;              // after the default
@@ -69,12 +79,13 @@ Estimation evaluate(const RunRecord& data, TableSource& tables);
 
 // What a run writes into its report for the data set: nothing when it was empty; the
 // procedure-failed notice when unreadable; otherwise the error text of a header or women
-// fault, or the input report followed by the averages or mean age error or by the
-// estimation report (t(x) and reference dates rounded as printed).
+// fault, or the input report followed by the averages or mean age error, by nothing after a
+// tables fault, or by the estimation report (t(x) and reference dates rounded as printed).
 void write_report(records::LineSink& out, const RunRecord& data, const DataSetReading& reading,
                   const Estimation& estimation);
 
-// The error text alone of a faulty data set (without the input report before it).
+// The error text alone of a faulty data set (without the input report before it); none for a
+// tables fault.
 void write_fault(records::LineSink& out, const RunRecord& data, const DataSetReading& reading,
                  const Estimation& estimation);
 

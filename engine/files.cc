@@ -73,10 +73,11 @@ void ReportFile::fail(const char* what, int error) {
     ::close(fd_);
     fd_ = -1;
   }
-  throw FatalFileError(name_ + " " + what + ": " + std::strerror(error));
+  if (!fault_) fault_ = FileFault{name_ + " " + what + ": " + std::strerror(error)};
 }
 
 void ReportFile::write_line(std::string_view line) {
+  if (fault_) return;
   started_ = true;
   kept_ += line;
   kept_ += "\r\n";
@@ -92,30 +93,33 @@ void ReportFile::write_kept() {
       overwrite_ = true;
       old_size_ = static_cast<std::uintmax_t>(file.st_size);
     } else if (::ftruncate(fd_, 0) != 0) {
-      fail("cannot be written", errno);
+      return fail("cannot be written", errno);
     }
   }
   std::size_t done = 0;
   while (done < kept_.size()) {
     const ssize_t n = ::write(fd_, kept_.data() + done, kept_.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail("cannot be written", n < 0 ? errno : ENOSPC);
+    if (n <= 0) return fail("cannot be written", n < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(n);
     written_ += static_cast<std::size_t>(n);
   }
   kept_.clear();
 }
 
-void ReportFile::close() {
-  if (fd_ < 0) return;
+const std::optional<FileFault>& ReportFile::close() {
+  if (fd_ < 0) return fault_;
   if (started_) {
     write_kept();
+    if (fd_ < 0) return fault_;
     if (overwrite_ && written_ < old_size_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)
       fail("cannot be written", errno);
+    if (fd_ < 0) return fault_;
   }
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) fail("cannot be written", errno);
+  return fault_;
 }
 
 }  // namespace zelk

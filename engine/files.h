@@ -1,7 +1,9 @@
 #pragma once
-// The engine's files: found by bare name in one folder without regard to letter case, the
-// report file that is cut to length 0 only when its first line is written, and the fatal
-// file error that ends a run.
+// The engine's files: found by bare name in one folder without regard to letter case, and the
+// report file that is cut to length 0 only when its first line is written.
+//
+// Failures: an input file that cannot be opened is told by InputFile::is_open() and error();
+// the report file keeps its first FileFault (records.h), which close() gives.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,8 +45,8 @@ class InputFile {
 // new lines overwrite the old content from its start and whatever is left of that beyond
 // them is cut off at the close, which gives the bytes of cutting the file to length 0 first
 // without the flush that file systems do when a file cut to 0 is closed; any other kind of
-// file is cut to 0 first. A failure to open, cut or write throws FatalFileError and leaves
-// the file holding what was written before the failure.
+// file is cut to 0 first. A failure to open, cut or write is kept as the file's fault: later
+// lines are dropped, and the file holds what was written before the failure.
 class ReportFile : public records::LineSink {
  public:
   ReportFile(const std::filesystem::path& folder, std::string_view name);
@@ -54,15 +56,17 @@ class ReportFile : public records::LineSink {
   ReportFile& operator=(const ReportFile&) = delete;
 
   void write_line(std::string_view line) override;
-  // Writes the kept lines and closes the file; a failure throws FatalFileError. Once it has
-  // run, or a write has failed, it does nothing.
-  void close();
+  // The first failure so far, if any.
+  const std::optional<FileFault>& fault() const { return fault_; }
+  // Writes the kept lines and closes the file; gives the first failure of the file, from its
+  // opening to its close. Once it has run, or a write has failed, it writes nothing more.
+  const std::optional<FileFault>& close();
 
  private:
   static constexpr std::size_t kWriteAt = std::size_t{1} << 16;
 
   void write_kept();
-  [[noreturn]] void fail(const char* what, int error);
+  void fail(const char* what, int error);
 
   std::string name_;
   int fd_ = -1;
@@ -72,6 +76,7 @@ class ReportFile : public records::LineSink {
   std::uintmax_t old_size_ = 0;
   std::uintmax_t written_ = 0;
   std::string kept_;
+  std::optional<FileFault> fault_;
 };
 
 }  // namespace zelk

@@ -37,21 +37,22 @@ std::string_view table_file_name(int sex, int family) {
   return kFileNames[(sex - 1) * kFamilies + family - 1];
 }
 
-void load_life_table(const std::filesystem::path& folder, int sex, int family, LifeTable& table) {
+std::optional<FileFault> load_life_table(const std::filesystem::path& folder, int sex, int family,
+                                         LifeTable& table) {
   static const TableSetDescription k1983;
-  load_life_table(folder, k1983, sex, family, table);
+  return load_life_table(folder, k1983, sex, family, table);
 }
 
-void load_life_table(const std::filesystem::path& folder, const TableSetDescription& set, int sex,
-                     int family, LifeTable& table) {
+std::optional<FileFault> load_life_table(const std::filesystem::path& folder,
+                                         const TableSetDescription& set, int sex, int family,
+                                         LifeTable& table) {
   const std::string name(table_file_name(sex, family));
+  const std::string shown = "model life table file " + name;
   InputFile file;
-  if (!file.open(folder, name))
-    throw FatalFileError("model life table file " + name + " is missing");
+  if (!file.open(folder, name)) return FileFault{shown + " is missing"};
   if (!file.is_open())
-    throw FatalFileError("model life table file " + name +
-                         " cannot be opened: " + std::strerror(file.error()));
-  records::RecordReader reader(file.fd(), "model life table file " + name);
+    return FileFault{shown + " cannot be opened: " + std::strerror(file.error())};
+  records::RecordReader reader(file.fd(), shown);
   const Layout& layout = family <= 5 ? kTessaravendillRow : kCoaleDemenyRow;
   const bool extended = set.set == TableSet::extended;
   table.rows = extended ? static_cast<int>(set.e0.size()) : table_rows(family);
@@ -72,14 +73,15 @@ void load_life_table(const std::filesystem::path& folder, const TableSetDescript
         for (int j = 0; j < 7; ++j) table.q[r][j] = values[j].real;
         break;
       case records::ReadOutcome::end_of_file:
-        throw FatalFileError("model life table file " + name + " is short: it holds " +
-                             std::to_string(r) + " rows, " + std::to_string(table.rows) +
-                             " are needed");
+        return FileFault{shown + " is short: it holds " + std::to_string(r) + " rows, " +
+                         std::to_string(table.rows) + " are needed"};
       case records::ReadOutcome::read_error:
-        throw FatalFileError("model life table file " + name + ", row " + std::to_string(r + 1) +
-                             ": a value is not a number");
+        return FileFault{shown + ", row " + std::to_string(r + 1) + ": a value is not a number"};
+      case records::ReadOutcome::file_error:
+        return reader.file_fault();
     }
   }
+  return std::nullopt;
 }
 
 }  // namespace zelk

@@ -1,13 +1,16 @@
 #pragma once
 // Model life tables: one of the files TAB11 .. TAB39 read into a table of q(x) by row, with the
 // e0 each row stands for.
+//
+// Failures: loading gives the FileFault (records.h) of a file that cannot be read whole.
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "engine/records.h"
 #include "engine/table_set.h"
-
 #include "engine/vocabulary.h"
 
 namespace zelk {
@@ -37,12 +40,14 @@ inline int table_rows(int family) {
 // The file name for sex code 1..3 and family number 1..9.
 std::string_view table_file_name(int sex, int family);
 
-// Reads the table of the 1983 set; a file that is missing, short or not numeric throws
-// FatalFileError.
-void load_life_table(const std::filesystem::path& folder, int sex, int family, LifeTable& table);
+// Reads the table of the 1983 set; nothing when it was read, the fault of a file that is
+// missing, cannot be read, is short or is not numeric otherwise.
+std::optional<FileFault> load_life_table(const std::filesystem::path& folder, int sex, int family,
+                                         LifeTable& table);
 
-// Reads the table of the set the folder holds, as its description says.
-void load_life_table(const std::filesystem::path& folder, const TableSetDescription& set, int sex,
-                     int family, LifeTable& table);
+// Reads the table of the set the folder holds, as its description says; faults as above.
+std::optional<FileFault> load_life_table(const std::filesystem::path& folder,
+                                         const TableSetDescription& set, int sex, int family,
+                                         LifeTable& table);
 
 }  // namespace zelk

@@ -109,12 +109,9 @@ TEST(LifeTable, MissingShortOrNotNumericIsFatal) {
       {8, "model life table file TAB18 is short: it holds 0 rows, 25 are needed"},
   };
   for (const Case& c : cases) {
-    try {
-      load_life_table(folder.path(), 1, c.family, t);
-      ADD_FAILURE() << c.family;
-    } catch (const FatalFileError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    const std::optional<FileFault> fault = load_life_table(folder.path(), 1, c.family, t);
+    ASSERT_TRUE(fault) << c.family;
+    EXPECT_EQ(fault->message, c.message);
   }
 }
 

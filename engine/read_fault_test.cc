@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "engine/checks.h"
+#include "engine/dataset.h"
+#include "engine/files.h"
 #include "engine/run.h"
 #include "engine/run_test_support.h"
 #include "engine/test_folder.h"
@@ -106,7 +108,7 @@ std::function<void(const TempFolder&)> folder_for(const std::string& name) {
   };
 }
 
-TEST(ReadFault, FailedReadIsAFatalFileError) {
+TEST(ReadFault, FailedReadIsAFileFault) {
   const Outcome plain = run_once(kDataSet, {});
   ASSERT_EQ(plain.console, kStop);
   const std::string full_report = plain.output;
@@ -184,6 +186,48 @@ TEST(ReadFault, FailedReadIsAFatalFileError) {
     EXPECT_EQ(o.console, c.console) << c.what;
     EXPECT_EQ(o.output, c.output) << c.what;
     EXPECT_EQ(o.faults > 0, c.fault.file != nullptr) << c.what;
+  }
+}
+
+// Reading gives the file's fault as part of its outcome, at whatever record the read fails,
+// and what it had found before: nothing, or a bad data type.
+TEST(ReadFault, ReadingGivesTheFaultWithWhatWasFound) {
+  using Outcome = DataSetReading::Outcome;
+  struct Case {
+    const char* what;
+    std::string input;
+    int good_reads;
+    Outcome outcome;
+  };
+  // Chunks of 8 bytes, so that a fault falls inside a record.
+  const Case cases[] = {
+      {"inside the title", "A LONG TITLE\r\n", 1, Outcome::empty},
+      {"inside the header", kDataSet, 2, Outcome::empty},
+      {"inside record 3", kDataSet, 5, Outcome::empty},
+      {"inside record 5", "T\r\n 1 1972 2  29.0 1\r\n1\r\n2\r\n33333333333\r\n", 5, Outcome::empty},
+      {"after a bad data type", "T\r\n 1 1972 2  29.0 7\r\nA\r\nB\r\nC\r\n", 3,
+       Outcome::header_fault},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    folder.write("INPUT.RES", c.input);
+    InputFile input;
+    ASSERT_TRUE(input.open(folder.path(), "INPUT.RES"));
+    records::RecordReader reader(input.fd(), "INPUT.RES", 8);
+    RunRecord data;
+    fault = {"INPUT.RES", 0, c.good_reads, EIO};
+    injected = 0;
+    const DataSetReading reading = read_data_set(reader, data);
+    fault = {};
+    EXPECT_EQ(injected, 1) << c.what;
+    ASSERT_TRUE(reading.file_fault) << c.what;
+    EXPECT_EQ(reading.file_fault->message, "INPUT.RES cannot be read: Input/output error")
+        << c.what;
+    EXPECT_EQ(reading.outcome, c.outcome) << c.what;
+    EXPECT_FALSE(reading.short_after_data_type) << c.what;
+    // The reader stays failed: no later record, nor a piece of the one cut.
+    std::vector<records::InputValue> values;
+    EXPECT_EQ(reader.read({records::text(1)}, values), records::ReadOutcome::file_error) << c.what;
   }
 }
 

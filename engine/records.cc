@@ -113,7 +113,9 @@ bool RecordReader::refill() {
   const ssize_t n = read_some(fd_, buffer_.get(), chunk_);
   if (n < 0) {
     const int error = errno;
-    throw FatalFileError(name_ + " cannot be read: " + std::strerror(error));
+    file_fault_ = FileFault{name_ + " cannot be read: " + std::strerror(error)};
+    at_end_ = true;
+    return false;
   }
   if (n == 0) {
     at_end_ = true;
@@ -131,6 +133,7 @@ bool RecordReader::next_record(std::string_view& record) {
   carry_.clear();
   for (;;) {
     if (position_ == filled_ && !refill()) {
+      if (file_fault_) return false;  // a record cut by the failure is no record
       // Marks and NULs that run up to the end of the file are not data.
       if (data_end == 0) return false;
       record = finish_record(carry_, data_end);
@@ -166,7 +169,8 @@ bool RecordReader::next_record(std::string_view& record) {
 ReadOutcome RecordReader::read(const Layout& layout, std::vector<InputValue>& values) {
   values.clear();
   std::string_view record;
-  if (!next_record(record)) return ReadOutcome::end_of_file;
+  const ReadOutcome end = ReadOutcome::end_of_file;
+  if (!next_record(record)) return file_fault_ ? ReadOutcome::file_error : end;
   std::size_t column = 0;  // from 0; columns beyond the record read as blanks
   auto columns = [&](std::size_t width) {
     return column < record.size() ? record.substr(column, width) : std::string_view();
@@ -175,7 +179,7 @@ ReadOutcome RecordReader::read(const Layout& layout, std::vector<InputValue>& va
     const auto width = static_cast<std::size_t>(item.width);
     switch (item.kind) {
       case Item::Kind::record_break:
-        if (!next_record(record)) return ReadOutcome::end_of_file;
+        if (!next_record(record)) return file_fault_ ? ReadOutcome::file_error : end;
         column = 0;
         break;
       case Item::Kind::skip:

@@ -1,21 +1,25 @@
 #pragma once
 // Fixed-column records: the only place where columns are parsed or formatted. Every read and
 // write of the engine is a layout, a list of items much like a FORMAT statement.
+//
+// Failures: a read gives a ReadOutcome; a file that cannot be read is the outcome file_error,
+// with the reader's file_fault(). Nothing here throws but running out of memory and a write
+// whose values do not match its layout (a fault of the program, std::logic_error).
 #include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zelk {
 
-// Ends the run at once: its message goes to the console, the exit status is non-zero.
-class FatalFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+// A file that cannot be opened, read or written: it ends a run, whose console then shows the
+// message and whose exit status is non-zero.
+struct FileFault {
+  std::string message;
 };
 
 }  // namespace zelk
@@ -60,7 +64,12 @@ Layout repeat(int times, const Layout& group);
 // at the end, or -1 with errno set.
 ssize_t read_some(int fd, char* buffer, std::size_t size);
 
-enum class ReadOutcome { ok, end_of_file, read_error };
+enum class ReadOutcome {
+  ok,
+  end_of_file,
+  read_error,  // a field that is not a number that fits it: see RecordReader::fault()
+  file_error,  // the file could not be read: see RecordReader::file_fault()
+};
 
 struct InputValue {
   Item::Kind kind = Item::Kind::text;
@@ -82,8 +91,8 @@ class RecordReader {
   explicit RecordReader(std::string_view bytes);
   // The records of the file open on `fd` (not closed by the reader), read `chunk` bytes at a
   // time, so a small file takes one read; fd -1 reads as an empty file. A read that fails
-  // (a folder, a disk fault) is no end of file: it throws FatalFileError with `name` and the
-  // system's cause.
+  // (a folder, a disk fault) is no end of file: from then on every read gives file_error, and
+  // file_fault() names `name` and the system's cause.
   RecordReader(int fd, std::string name, std::size_t chunk = kChunk);
 
   // One layout; its end skips the rest of the record. `values` receives one entry per text,
@@ -91,7 +100,7 @@ class RecordReader {
   ReadOutcome read(const Layout& layout, std::vector<InputValue>& values);
 
   // The next record (at most kKeptColumns characters), valid until the next call; false at
-  // end of file.
+  // end of file or when the file could not be read.
   bool next_record(std::string_view& record);
 
   // Where the last read that ended with a read error failed: the field's columns (from 1)
@@ -102,6 +111,8 @@ class RecordReader {
     std::string field;
   };
   const Fault& fault() const { return fault_; }
+  // Why the file could not be read; nothing while every read has succeeded.
+  const std::optional<FileFault>& file_fault() const { return file_fault_; }
 
  private:
   bool refill();
@@ -117,6 +128,7 @@ class RecordReader {
   // A record that crosses a chunk boundary: its first kKeptColumns + 1 characters.
   std::string carry_;
   Fault fault_;
+  std::optional<FileFault> file_fault_;
 };
 
 // Field parsers, given the field's characters (commas already dealt with by the reader);

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 
-#include "engine/checks.h"
 #include "engine/dataset.h"
 #include "engine/estimation.h"
 #include "engine/files.h"
@@ -19,68 +19,58 @@ constexpr const char* kInputName = "INPUT.RES";
 constexpr const char* kOutputName = "OUTPUT.RES";
 
 // A missing INPUT.RES is created empty and read as an empty file.
-void open_input(const std::filesystem::path& folder, InputFile& input) {
+std::optional<FileFault> open_input(const std::filesystem::path& folder, InputFile& input) {
   if (!input.open(folder, kInputName)) {
     const int fd = ::open((folder / kInputName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0) ::close(fd);
-    return;
+    return std::nullopt;
   }
   if (!input.is_open())
-    throw FatalFileError(std::string(kInputName) +
-                         " cannot be opened: " + std::strerror(input.error()));
+    return FileFault{std::string(kInputName) +
+                     " cannot be opened: " + std::strerror(input.error())};
+  return std::nullopt;
 }
 
-// Steps 2 to 10 of a run; every return leads to the stop.
-void read_check_estimate(const std::filesystem::path& folder, records::RecordReader& in,
-                         records::LineSink& out) {
-  RunRecord data;
-  DataSetReading reading;
-  try {
-    read_data_set(in, data, reading);
-  } catch (const FatalFileError&) {
-    // The data type error stands before the records that the failed read skipped.
-    if (reading.outcome == DataSetReading::Outcome::header_fault &&
-        (data.data_type < 1 || data.data_type > 5))
-      write_data_type_error(out, data.data_type);
-    throw;
-  }
-  Estimation estimation;
-  if (reading.outcome != DataSetReading::Outcome::empty &&
-      reading.outcome != DataSetReading::Outcome::unreadable) {
-    FolderTables tables(folder);
-    try {
-      estimation = evaluate(data, tables);
-    } catch (const FatalFileError&) {
-      // Tables are read only once every check has passed: the input report stands before
-      // the fault, as it was written before the estimation began.
-      write_input_report(out, data);
-      throw;
-    }
-  }
-  write_report(out, data, reading, estimation);
+// Tables are read only once every check has passed, so an empty or unreadable data set, or
+// one whose header fails, never asks for them.
+Estimation estimate(const RunRecord& data, const DataSetReading& reading,
+                    const std::filesystem::path& folder) {
+  using Outcome = DataSetReading::Outcome;
+  if (reading.outcome == Outcome::empty || reading.outcome == Outcome::unreadable) return {};
+  FolderTables tables(folder);
+  return evaluate(data, tables);
+}
+
+// The fault that ends the run: the report's own comes first, as the report was written
+// before the run could end.
+const FileFault* ending_fault(const std::optional<FileFault>& report, const DataSetReading& reading,
+                              const Estimation& estimation) {
+  if (report) return &*report;
+  if (reading.file_fault) return &*reading.file_fault;
+  if (estimation.fault == DataSetFault::tables) return &estimation.file_fault;
+  return nullptr;
+}
+
+int fatal(std::ostream& console, const FileFault& fault) {
+  console << "zelk: " << fault.message << "\r\n" << std::flush;
+  return 1;
 }
 
 }  // namespace
 
 int run(const std::filesystem::path& folder, std::ostream& console) {
-  try {
-    InputFile input;
-    open_input(folder, input);
-    ReportFile output(folder, kOutputName);
-    records::RecordReader reader(input.fd(), kInputName);
-    try {
-      read_check_estimate(folder, reader, output);
-    } catch (const FatalFileError&) {
-      // A table file fault: what the run wrote before it stays in the report. Should that
-      // fail too, its message is the one shown, as the report was written first.
-      output.close();
-      throw;
-    }
-    output.close();
-  } catch (const FatalFileError& error) {
-    console << "zelk: " << error.what() << "\r\n" << std::flush;
-    return 1;
-  }
+  InputFile input;
+  if (const auto fault = open_input(folder, input)) return fatal(console, *fault);
+  ReportFile output(folder, kOutputName);
+  if (output.fault()) return fatal(console, *output.fault());
+  records::RecordReader reader(input.fd(), kInputName);
+  RunRecord data;
+  const DataSetReading reading = read_data_set(reader, data);
+  const Estimation estimation = estimate(data, reading, folder);
+  // What was found before a file fault stays in the report.
+  write_report(output, data, reading, estimation);
+  if (const FileFault* fault = ending_fault(output.close(), reading, estimation))
+    return fatal(console, *fault);
   console << "Stop - Program terminated.\r\n" << std::flush;
   return 0;
 }

@@ -7,7 +7,8 @@
 namespace zelk {
 
 // Returns the exit status: 0 for every orderly end (the stop line has been written to the
-// console), non-zero after a fatal file error (its message has been written to the console).
+// console), 1 after a file that cannot be opened, read or written (its FileFault's message
+// has been written to the console, and no stop line).
 int run(const std::filesystem::path& folder, std::ostream& console);
 
 }  // namespace zelk

@@ -22,12 +22,17 @@ std::optional<TableSet> table_set_named(std::string_view name) {
 
 namespace {
 
+// A description refused while it is read; it ends as the description's fault.
+struct Refusal {
+  std::string message;
+};
+
 std::string read_all(int fd) {
   std::string text;
   char buffer[4096];
   while (true) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) throw FatalFileError(std::string(kTableSetFileName) + ": " + std::strerror(errno));
+    if (n < 0) throw Refusal{std::string(kTableSetFileName) + ": " + std::strerror(errno)};
     if (n == 0) return text;
     text.append(buffer, static_cast<std::size_t>(n));
   }
@@ -46,12 +51,10 @@ std::vector<std::string_view> words(std::string_view line) {
 }
 
 [[noreturn]] void refuse(const std::filesystem::path& folder, const std::string& why) {
-  throw FatalFileError((folder / kTableSetFileName).string() + ": " + why);
+  throw Refusal{(folder / kTableSetFileName).string() + ": " + why};
 }
 
-}  // namespace
-
-TableSetDescription describe_table_folder(const std::filesystem::path& folder) {
+TableSetDescription read_description(const std::filesystem::path& folder) {
   TableSetDescription d;
   InputFile file;
   if (!file.open(folder, kTableSetFileName)) return d;
@@ -103,6 +106,18 @@ TableSetDescription describe_table_folder(const std::filesystem::path& folder) {
     refuse(folder,
            "gives " + std::to_string(d.e0.size()) + " e0 for " + std::to_string(rows) + " rows");
   return d;
+}
+
+}  // namespace
+
+TableSetDescription describe_table_folder(const std::filesystem::path& folder) {
+  try {
+    return read_description(folder);
+  } catch (const Refusal& refused) {
+    TableSetDescription d;
+    d.fault = FileFault{refused.message};
+    return d;
+  }
 }
 
 }  // namespace zelk

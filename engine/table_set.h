@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/records.h"
+
 namespace zelk {
 
 enum class TableSet { y1983, extended };
@@ -26,11 +28,13 @@ struct TableSetDescription {
   // The extended set: the e0 each row of every table stands for, row 1 first (so also the
   // number of rows). Empty for the 1983 set, whose rows each file's family tells.
   std::vector<double> e0;
+  // A description that cannot be read or is not sound; the set is then not known.
+  std::optional<FileFault> fault;
 };
 
 // What the folder holds: its description, or the 1983 set when it has none. A description
 // that cannot be read, names no known set, or gives rows that are not one e0 each rising
-// down the rows throws FatalFileError.
+// down the rows gives its fault.
 TableSetDescription describe_table_folder(const std::filesystem::path& folder);
 
 // The life expectancy at birth of each Coale-Demeny level of the 1983 set, by sex 1..3 and

@@ -147,29 +147,28 @@ TEST(TableFolder, DescribesItself) {
   };
   for (const Case& c : bad) {
     folder.write("tables.set", c.text);
-    try {
-      describe_table_folder(folder.path());
-      ADD_FAILURE() << c.text;
-    } catch (const FatalFileError& e) {
-      EXPECT_EQ(e.what(), (folder.path() / "TABLES.SET").string() + ": " + c.why) << c.text;
-    }
+    const TableSetDescription d = describe_table_folder(folder.path());
+    ASSERT_TRUE(d.fault) << c.text;
+    EXPECT_EQ(d.fault->message, (folder.path() / "TABLES.SET").string() + ": " + c.why) << c.text;
   }
 }
 
 // The built folder of the extended set: 33 rows read from every file, the e0 of the rows.
 TEST(TableFolder, TheExtendedSetIsReadWhole) {
   LoadedTables tables(ZELK_EXTENDED_TABLES);
+  ASSERT_FALSE(tables.fault());
   EXPECT_EQ(tables.description().set, TableSet::extended);
+  FileFault fault;
   for (int sex = 1; sex <= 3; ++sex)
     for (int f = 1; f <= kFamilies; ++f) {
-      const LifeTable& t = tables.table(sex, f);
+      const LifeTable& t = *tables.table(sex, f, fault);
       ASSERT_EQ(t.rows, 33);
       EXPECT_TRUE(t.level_is_e0);
       EXPECT_DOUBLE_EQ(t.e0.front(), 20);
       EXPECT_DOUBLE_EQ(t.e0.back(), 100);
     }
   // West females at e0 80 (qx-extended.csv): q(5) 0.01202.
-  EXPECT_DOUBLE_EQ(tables.table(2, 9).q[24][3], 0.01202);
+  EXPECT_DOUBLE_EQ(tables.table(2, 9, fault)->q[24][3], 0.01202);
 }
 
 // The report of the extended set names its ends in both sections' notes; every other line
