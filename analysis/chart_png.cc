@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "analysis/chart.h"
+#include "analysis/chart_png.h"
 
 namespace zelk::chart {
 
@@ -116,7 +116,7 @@ std::string render_png(const Drawing& d, double scale) {
 
 }  // namespace
 
-std::string write_png(const Drawing& d, double scale) {
+std::string cairo_png(const Drawing& d, double scale) {
   // cairo and fontconfig keep their font caches for the life of the process; a chart is
   // drawn once, so they are handed back once its surface is gone (which also keeps leak
   // checkers quiet).
