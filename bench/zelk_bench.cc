@@ -77,8 +77,11 @@ int main(int argc, char** argv) {
   int repetitions = argc > 1 ? std::atoi(argv[1]) : 1000;
   fs::path data = BENCH_DATA_DIR;
   fs::path data_set = argc > 2 ? fs::path(argv[2]) : data / "CHILD1.DAT";
-  const char* program = argc > 3 ? argv[3] : ZELK_PROGRAM;
-  const char* baseline = argc > 4 ? argv[4] : nullptr;
+  // Started in the bench's folder: a program named from here is made absolute.
+  const std::string program_path = fs::absolute(argc > 3 ? argv[3] : ZELK_PROGRAM).string();
+  const std::string baseline_path = argc > 4 ? fs::absolute(argv[4]).string() : "";
+  const char* program = program_path.c_str();
+  const char* baseline = argc > 4 ? baseline_path.c_str() : nullptr;
   if (repetitions < 1 || argc > 5) {
     std::fprintf(stderr, "usage: zelk_bench [repetitions] [data set] [program] [baseline program]\n");
     return 2;
