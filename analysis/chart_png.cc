@@ -1,4 +1,6 @@
 // The drawing rendered by cairo into PNG bytes.
+#include "analysis/chart_png.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -6,8 +8,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include "analysis/chart_png.h"
 
 namespace zelk::chart {
 

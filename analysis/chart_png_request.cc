@@ -163,8 +163,7 @@ class RequestReader {
     skip_blanks();
     std::size_t n = 0;
     const auto result = std::from_chars(rest_.data(), rest_.data() + rest_.size(), n);
-    if (result.ec != std::errc() || result.ptr == rest_.data() + rest_.size() ||
-        *result.ptr != ':')
+    if (result.ec != std::errc() || result.ptr == rest_.data() + rest_.size() || *result.ptr != ':')
       fail("a text has no byte count");
     rest_.remove_prefix(std::size_t(result.ptr + 1 - rest_.data()));
     if (n > rest_.size()) fail("a text is cut short");

@@ -1,12 +1,19 @@
 // The PNG path: zelk hands the drawing to its PNG program as text, and the program's PNG is
 // the one cairo draws in this process from the same drawing.
-#include <gtest/gtest.h>
+#include "analysis/chart_png.h"
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "analysis/chart.h"
-#include "analysis/chart_png.h"
 
 namespace zelk::chart {
 namespace {
@@ -18,17 +25,44 @@ Drawing every_item() {
   Drawing d;
   d.width = 321.25;
   d.height = 200.1;
-  d.items.push_back(Rect{0, 0, d.width, d.height, Colour{255, 255, 255}, std::nullopt, "", ""});
-  d.items.push_back(Rect{10.5, 20.25, 300, 150.0 / 3, std::nullopt,
-                         Stroke{{1, 2, 3}, 0.8, {}}, "plot-area", "WEST"});
-  d.items.push_back(Polyline{{{10, 20}, {100.1, 0.1 + 0.2}, {-3, 1e-9}},
-                             Stroke{{200, 10, 20}, 1.5, {4, 2.5}}, "series", "A", "WEST", 0});
-  d.items.push_back(Text{{160, 15}, "Title & \"more\"\nsecond line \xFF ", 14, Anchor::middle,
-                         true, false, Colour{0, 0, 0}, "title", 0});
-  d.items.push_back(Text{{12, 100}, "", 10, Anchor::end, false, true, Colour{9, 9, 9}, "", 0});
-  for (int shape = 0; shape <= int(Shape::hexagon); ++shape)
-    d.items.push_back(Marker{{30.0 + 20 * shape, 120}, Shape(shape), 4.5, Colour{30, 60, 90},
-                             shape % 2 == 1, true, "A", "WEST", "20-24", 1990.5, 0.1});
+  Rect background;
+  background.width = d.width;
+  background.height = d.height;
+  background.fill = Colour{255, 255, 255};
+  d.items.push_back(background);
+  Rect frame;
+  frame.x = 10.5;
+  frame.y = 20.25;
+  frame.width = 300;
+  frame.height = 150.0 / 3;
+  frame.stroke = Stroke{{1, 2, 3}, 0.8, {}};
+  d.items.push_back(frame);
+  Polyline series;
+  series.points = {{10, 20}, {100.1, 0.1 + 0.2}, {-3, 1e-9}};
+  series.stroke = Stroke{{200, 10, 20}, 1.5, {4, 2.5}};
+  d.items.push_back(series);
+  Text title;
+  title.at = {160, 15};
+  title.text = "Title & \"more\"\nsecond line \xFF ";
+  title.size = 14;
+  title.anchor = Anchor::middle;
+  title.bold = true;
+  d.items.push_back(title);
+  Text empty;
+  empty.at = {12, 100};
+  empty.anchor = Anchor::end;
+  empty.vertical = true;
+  empty.colour = {9, 9, 9};
+  d.items.push_back(empty);
+  for (int shape = 0; shape <= int(Shape::hexagon); ++shape) {
+    Marker m;
+    m.at = {30.0 + 20 * shape, 120};
+    m.shape = Shape(shape);
+    m.r = 4.5;
+    m.colour = {30, 60, 90};
+    m.hollow = shape % 2 == 1;
+    d.items.push_back(m);
+  }
   return d;
 }
 
@@ -58,8 +92,8 @@ TEST(PngRequest, RefusesTextItCannotRead) {
   const std::string cases[] = {
       "",
       "zelk-png 2\n" + good.substr(good.find('\n') + 1),
-      good.substr(0, good.size() - 4),                   // no end
-      good + "rect 0 0 1 1 - -\n",                       // more after the end
+      good.substr(0, good.size() - 4),  // no end
+      good + "rect 0 0 1 1 - -\n",      // more after the end
       good.substr(0, text_at) + "circle 1 2\n" + good.substr(text_at),
       good.substr(0, text_at) + "text 1 2 12 3 0 0 0 0 0 0:\n" + good.substr(text_at),
       good.substr(0, text_at) + "text 1 2 12 0 0 0 0 0 0 999999:ab\n" + good.substr(text_at),
@@ -88,10 +122,35 @@ TEST(PngProgram, ItsFailureIsTheMessage) {
     write_png(d, 1);
     ADD_FAILURE() << "a PNG wider than cairo draws";
   } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("the chart is too large for a PNG"),
-              std::string::npos)
+    EXPECT_NE(std::string(error.what()).find("the chart is too large for a PNG"), std::string::npos)
         << error.what();
   }
+}
+
+// A zelk copied where no PNG program is beside it (drive C of a machine folder) says so, and
+// writes nothing; its SVG is unchanged.
+TEST(PngProgram, AZelkWithoutItSaysSoAndWritesNothing) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("zelk-png-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "bin");
+  fs::copy_file(ZELK_PROGRAM, folder / "bin" / "zelk");
+  const std::string run = "cd '" + folder.string() + "' && bin/zelk chart --tables '" + ZELK_DATA +
+                          "' -o chart.png '" + ZELK_DATA + "/regions.csv' 2>err";
+  const int status = std::system(run.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::ifstream err(folder / "err");
+  const std::string message{std::istreambuf_iterator<char>(err), {}};
+  EXPECT_NE(message.find("libexec/nuvir/zelk-png, is missing (write SVG instead)"),
+            std::string::npos)
+      << message;
+  EXPECT_FALSE(fs::exists(folder / "chart.png"));
+  const std::string svg = "cd '" + folder.string() + "' && bin/zelk chart --tables '" + ZELK_DATA +
+                          "' -o chart.svg '" + ZELK_DATA + "/regions.csv'";
+  EXPECT_EQ(std::system(svg.c_str()), 0);
+  EXPECT_TRUE(fs::exists(folder / "chart.svg"));
+  fs::remove_all(folder);
 }
 
 }  // namespace

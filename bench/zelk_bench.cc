@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
   const char* program = program_path.c_str();
   const char* baseline = argc > 4 ? baseline_path.c_str() : nullptr;
   if (repetitions < 1 || argc > 5) {
-    std::fprintf(stderr, "usage: zelk_bench [repetitions] [data set] [program] [baseline program]\n");
+    std::fprintf(stderr,
+                 "usage: zelk_bench [repetitions] [data set] [program] [baseline program]\n");
     return 2;
   }
 

@@ -33,7 +33,8 @@ int main() {
     for (;;) {
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw std::runtime_error(std::string("cannot read the drawing: ") + std::strerror(errno));
+      if (n < 0)
+        throw std::runtime_error(std::string("cannot read the drawing: ") + std::strerror(errno));
       if (n == 0) break;
       request.append(buffer, std::size_t(n));
     }
