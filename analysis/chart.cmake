@@ -1,4 +1,6 @@
-# The charts and the HTML page, in the analysis library; PNG is drawn by cairo.
+# The charts and the HTML page, in the analysis library. PNG is drawn by cairo in a program of
+# its own (zelk/CMakeLists.txt), which zelk hands the drawing to: cairo and the libraries it
+# draws with would otherwise be linked into zelk and paid for at every start of it.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo fontconfig)
 
@@ -6,27 +8,30 @@ target_sources(zelk_analysis PRIVATE
   chart.cc
   chart_command.cc
   chart_input.cc
-  chart_png.cc
+  chart_png_program.cc
+  chart_png_request.cc
   chart_svg.cc
   html_report.cc
 )
-target_include_directories(zelk_analysis SYSTEM PRIVATE ${CAIRO_INCLUDE_DIRS})
-# zelk links statically outside the sanitizer and fuzz builds: cairo's own dependencies must
-# then be named too. A shared link takes only the ones it needs.
-target_link_directories(zelk_analysis PUBLIC ${CAIRO_STATIC_LIBRARY_DIRS})
-target_link_libraries(zelk_analysis PUBLIC ${CAIRO_STATIC_LIBRARIES})
+# From the folder above the program's: an installation's prefix, or the build folder.
+target_compile_definitions(zelk_analysis PRIVATE ZELK_PNG_PROGRAM="${NUVIR_PNG_PROGRAM}")
+
+# cairo's drawing, for the PNG program and the tests.
+add_library(zelk_png chart_png.cc)
+target_link_libraries(zelk_png PUBLIC zelk_analysis PkgConfig::CAIRO)
 
 add_executable(zelk_chart_tests
   chart_test.cc
   chart_command_test.cc
+  chart_png_test.cc
   html_report_test.cc
 )
-target_link_libraries(zelk_chart_tests PRIVATE zelk_analysis GTest::gtest_main)
-target_include_directories(zelk_chart_tests SYSTEM PRIVATE ${CAIRO_INCLUDE_DIRS})
+target_link_libraries(zelk_chart_tests PRIVATE zelk_png GTest::gtest_main)
 target_compile_definitions(zelk_chart_tests PRIVATE
   ZELK_DATA="${PROJECT_SOURCE_DIR}/data"
   ZELK_PROGRAM="$<TARGET_FILE:zelk>")
-add_dependencies(zelk_chart_tests zelk)
+# One folder below the build folder, as zelk is, the tests find the PNG program as zelk does.
+add_dependencies(zelk_chart_tests zelk zelk-png)
 gtest_discover_tests(zelk_chart_tests PROPERTIES LABELS chart)
 
 # The report page and the SVG chart in headless Chromium (scripts/deps installs it); its

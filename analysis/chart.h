@@ -158,7 +158,8 @@ Drawing lay_out(const std::vector<Population>& populations, const Options& optio
 
 // A standalone SVG document. Inside an HTML page `embedded` leaves out the XML declaration.
 std::string write_svg(const Drawing& drawing, bool embedded = false);
-// PNG bytes at `scale` pixels per drawing pixel; throws std::runtime_error when cairo fails.
+// PNG bytes at `scale` pixels per drawing pixel, drawn by zelk's PNG program (cairo);
+// throws std::runtime_error when it cannot be started or fails.
 std::string write_png(const Drawing& drawing, double scale = 2);
 
 // Text with every byte that is not part of well-formed UTF-8, and every control character

@@ -1,4 +1,6 @@
 // The drawing rendered by cairo into PNG bytes.
+#include "analysis/chart_png.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -6,8 +8,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include "analysis/chart.h"
 
 namespace zelk::chart {
 
@@ -116,7 +116,7 @@ std::string render_png(const Drawing& d, double scale) {
 
 }  // namespace
 
-std::string write_png(const Drawing& d, double scale) {
+std::string cairo_png(const Drawing& d, double scale) {
   // cairo and fontconfig keep their font caches for the life of the process; a chart is
   // drawn once, so they are handed back once its surface is gone (which also keeps leak
   // checkers quiet).

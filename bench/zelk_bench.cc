@@ -1,11 +1,15 @@
 // Times one whole zelk run (the real program, started in a folder prepared as the front end
-// leaves it) against the start of a trivial process, interleaved in the same run so that both
-// see the same machine state. Goal: a zelk run costs less than twice a trivial start.
+// leaves it) against the start of a trivial process and, when given, against another zelk
+// (one built from an earlier commit: bench/zelk_against builds it), interleaved in the same
+// run so that all see the same machine state. Each ratio is the median of the ratios of runs
+// made one after the other. Goals: a zelk run costs less than twice a trivial start, and no
+// more than 1.05 times the zelk it is measured against, whose report must be the same bytes.
 //
-//   zelk_bench [repetitions] [data set] [program]
+//   zelk_bench [repetitions] [data set] [program] [baseline program]
 //
-// Defaults: 1000 repetitions, data/CHILD1.DAT, the zelk of this build. Another program (for
-// example a zelk linked differently) can stand in for zelk to see where the time goes.
+// Defaults: 1000 repetitions, data/CHILD1.DAT, the zelk of this build, no baseline. Another
+// program (for example a zelk linked differently) can stand in for zelk to see where the time
+// goes.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,15 +57,34 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The median of a[i] / b[i].
+double median_ratio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < a.size(); ++i) ratios.push_back(a[i] / b[i]);
+  return median(ratios);
+}
+
+std::string report_of(const char* program, const fs::path& folder) {
+  fs::remove(folder / "OUTPUT.RES");
+  if (timed_run(program, folder) < 0) return {};
+  std::ifstream in(folder / "OUTPUT.RES", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int repetitions = argc > 1 ? std::atoi(argv[1]) : 1000;
   fs::path data = BENCH_DATA_DIR;
   fs::path data_set = argc > 2 ? fs::path(argv[2]) : data / "CHILD1.DAT";
-  const char* program = argc > 3 ? argv[3] : ZELK_PROGRAM;
-  if (repetitions < 1) {
-    std::fprintf(stderr, "usage: zelk_bench [repetitions] [data set] [program]\n");
+  // Started in the bench's folder: a program named from here is made absolute.
+  const std::string program_path = fs::absolute(argc > 3 ? argv[3] : ZELK_PROGRAM).string();
+  const std::string baseline_path = argc > 4 ? fs::absolute(argv[4]).string() : "";
+  const char* program = program_path.c_str();
+  const char* baseline = argc > 4 ? baseline_path.c_str() : nullptr;
+  if (repetitions < 1 || argc > 5) {
+    std::fprintf(stderr,
+                 "usage: zelk_bench [repetitions] [data set] [program] [baseline program]\n");
     return 2;
   }
 
@@ -74,36 +99,42 @@ int main(int argc, char** argv) {
   }
   fs::copy_file(data_set, folder / "INPUT.RES");
 
+  const std::string report = report_of(program, folder);
+  const bool same_report = !baseline || report_of(baseline, folder) == report;
+
   const char* trivial = "/bin/true";
-  std::vector<double> zelk_times, trivial_times;
-  for (int warm_up = 0; warm_up < 20; ++warm_up) {
-    timed_run(program, folder);
-    timed_run(trivial, folder);
-  }
+  std::vector<const char*> programs = {program, trivial};
+  if (baseline) programs.push_back(baseline);
+  std::vector<std::vector<double>> times(programs.size());
+  for (int warm_up = 0; warm_up < 20; ++warm_up)
+    for (const char* p : programs) timed_run(p, folder);
   for (int i = 0; i < repetitions; ++i) {
-    double z = timed_run(program, folder);
-    double t = timed_run(trivial, folder);
-    if (z < 0 || t < 0) {
-      std::fprintf(stderr, "zelk_bench: a run failed (%s)\n", z < 0 ? program : trivial);
-      fs::remove_all(folder);
-      return 1;
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      const double t = timed_run(programs[p], folder);
+      if (t < 0) {
+        std::fprintf(stderr, "zelk_bench: a run failed (%s)\n", programs[p]);
+        fs::remove_all(folder);
+        return 1;
+      }
+      times[p].push_back(t);
     }
-    zelk_times.push_back(z);
-    trivial_times.push_back(t);
   }
-  std::error_code no_report;
-  std::uintmax_t report_size = fs::file_size(folder / "OUTPUT.RES", no_report);
-  if (no_report) report_size = 0;
   fs::remove_all(folder);
 
-  double zelk_median = median(zelk_times);
-  double trivial_median = median(trivial_times);
-  double ratio = zelk_median / trivial_median;
-  std::printf("data set          %s (report %ju bytes)\n", data_set.c_str(), report_size);
+  std::printf("data set          %s (report %zu bytes)\n", data_set.c_str(), report.size());
   std::printf("repetitions       %d, interleaved\n", repetitions);
   std::printf("program           %s\n", program);
-  std::printf("zelk run          median %8.1f us\n", zelk_median);
-  std::printf("%-17s median %8.1f us\n", trivial, trivial_median);
-  std::printf("ratio             %8.2f   (goal: below 2)\n", ratio);
-  return 0;
+  std::printf("zelk run          median %8.1f us\n", median(times[0]));
+  std::printf("%-17s median %8.1f us\n", trivial, median(times[1]));
+  if (baseline) {
+    std::printf("baseline          %s\n", baseline);
+    std::printf("baseline run      median %8.1f us\n", median(times[2]));
+  }
+  std::printf("ratio to true     %8.3f   (goal: below 2)\n", median_ratio(times[0], times[1]));
+  if (baseline) {
+    std::printf("ratio to baseline %8.3f   (goal: at most 1.05)\n",
+                median_ratio(times[0], times[2]));
+    std::printf("reports           %s\n", same_report ? "the same bytes" : "DIFFERENT");
+  }
+  return same_report ? 0 : 1;
 }

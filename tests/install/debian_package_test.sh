@@ -16,7 +16,8 @@ deb="$work/nuvir_${version}_$(dpkg --print-architecture).deb"
 # The files, as the installation plus what Debian wants: compressed manual pages and
 # changelog, the copyright, the lintian override.
 {
-  printf '%s\n' usr/bin/NUVIR usr/bin/nuvir usr/bin/zelk usr/share/man/man1/NUVIR.1.gz \
+  printf '%s\n' usr/bin/NUVIR usr/bin/nuvir usr/bin/zelk usr/libexec/nuvir/zelk-png \
+    usr/share/man/man1/NUVIR.1.gz \
     usr/share/man/man1/nuvir.1.gz usr/share/man/man1/zelk.1.gz usr/share/doc/nuvir/README.md \
     usr/share/doc/nuvir/README.data usr/share/doc/nuvir/copyright \
     usr/share/doc/nuvir/changelog.gz usr/share/lintian/overrides/nuvir
@@ -48,11 +49,11 @@ for library in libncursesw6 libtinfo6 libc6 libstdc++6; do
   tr ',' '\n' <<< "$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$library" ||
     fail "Depends lacks $library: $depends"
 done
-# A zelk that draws charts needs a font for their text.
+# A zelk that draws charts has a PNG program that draws with cairo and needs a font.
 probe="$work/probe"
 mkdir "$probe"
 if (cd "$probe" && "$build_dir/bin/zelk" --help 2>/dev/null) | grep -q '^  chart'; then
-  for package in fontconfig-config fonts-dejavu-core; do
+  for package in libcairo2 fontconfig-config fonts-dejavu-core; do
     tr ',' '\n' <<< "$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$package" ||
       fail "Depends lacks $package: $depends"
   done
@@ -71,6 +72,11 @@ check_sample_run "$tree/usr/share" "$tree/usr/bin/zelk"
 [ "$("$tree/usr/bin/nuvir" --version < /dev/null)" = "NUVIR $version" ] || fail "NUVIR --version"
 "$tree/usr/bin/NUVIR" --setup "$work/machine" < /dev/null || fail "NUVIR --setup"
 cmp -s "$tree/usr/bin/zelk" "$work/machine/C/zelk" || fail "drive C's zelk is not the packaged one"
+if (cd "$probe" && "$tree/usr/bin/zelk" --help 2>/dev/null) | grep -q '^  chart'; then
+  (cd "$probe" && "$tree/usr/bin/zelk" chart -o "$work/regions.png" \
+    "$tree/usr/share/nuvir/regions.csv") || fail "zelk chart -o regions.png: exit status $?"
+  [ "$(head -c 4 "$work/regions.png" | od -An -c | tr -d ' ')" = 211PNG ] || fail "not a PNG chart"
+fi
 for page in zelk NUVIR; do
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l "$tree/usr/share/man/man1/$page.1.gz" \
     > /dev/null 2> "$work/err" || fail "man -l $page.1.gz"

@@ -14,11 +14,12 @@ dest="$work/dest"
 DESTDIR="$dest" cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 p="$dest$prefix"
 
-# The file list: the programs, every run-time file of data/ but its notes (the tables in a
-# folder of their own), the manual pages and the documents; nothing outside the prefix.
+# The file list: the programs and zelk's PNG program, every run-time file of data/ but its
+# notes (the tables in a folder of their own), the manual pages and the documents; nothing
+# outside the prefix.
 {
-  printf '%s\n' bin/NUVIR bin/nuvir bin/zelk share/man/man1/NUVIR.1 share/man/man1/nuvir.1 \
-    share/man/man1/zelk.1 share/doc/nuvir/README.md share/doc/nuvir/README.data \
+  printf '%s\n' bin/NUVIR bin/nuvir bin/zelk libexec/nuvir/zelk-png share/man/man1/NUVIR.1 \
+    share/man/man1/nuvir.1 share/man/man1/zelk.1 share/doc/nuvir/README.md share/doc/nuvir/README.data \
     share/doc/nuvir/copyright
   data_files share
 } | sort > "$work/expected"
