@@ -9,20 +9,11 @@
 #include "frontend/shell/guarded.h"
 #include "frontend/shell/line_prompt.h"
 #include "frontend/shell/name_rules.h"
+#include "frontend/shell/places.h"
 #include "platform/text.h"
 
 namespace shell {
 namespace {
-
-namespace place {
-inline constexpr Place kPrint = 2510;
-inline constexpr Place kView = 2520;
-inline constexpr Place kProbeTarget = 2530;
-inline constexpr Place kCopySource = 2540;
-inline constexpr Place kCopyTarget = 2550;
-inline constexpr Place kCopyLine = 2560;
-inline constexpr Place kCopyClose = 2570;
-}  // namespace place
 
 // A number as the printing line shows it: a blank on each side.
 std::string spaced_number(double value) {

@@ -4,19 +4,10 @@
 #include "frontend/shell/guarded.h"
 #include "frontend/shell/line_prompt.h"
 #include "frontend/shell/name_rules.h"
+#include "frontend/shell/places.h"
 
 namespace shell {
 namespace {
-
-namespace place {
-inline constexpr Place kProbeDataSet = 2410;
-inline constexpr Place kCopyDataSet = 2420;
-inline constexpr Place kProbeProgram = 2430;
-inline constexpr Place kProbeOtherDrive = 2440;
-inline constexpr Place kWriteNotice = 2450;
-inline constexpr Place kWriteBatch = 2460;
-inline constexpr Place kRunBatch = 2470;
-}  // namespace place
 
 constexpr int kMessageRow = 11;
 
