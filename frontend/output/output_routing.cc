@@ -147,7 +147,7 @@ ScreenId activity_menu(const RunState& state) {
   }
 }
 
-void begin_name_screen(Shell& sh, char drive, int return_screen) {
+void begin_name_screen(Shell& sh, char drive, ReturnScreen return_screen) {
   sh.screen().clear();
   print_at(sh, 25, 1,
            "F2 <ENT> - Main Menu  F3 <ENT> - Utility Menu   F4 <ENT> - List Files on Drive " +
@@ -225,7 +225,7 @@ ScreenId view_screen(Shell& sh) {
 ScreenId copy_screen(Shell& sh) {
   const char drive = target_drive(sh.state);
   const bool after_run = sh.state.activity == Activity::kRunningEngine;
-  begin_name_screen(sh, drive, 2);
+  begin_name_screen(sh, drive, return_to::kCopy);
 
   std::string name;
   for (;;) {

@@ -114,7 +114,7 @@ ScreenId run_prompt(Shell& sh) {
   print_at(
       sh, 25, 1,
       "F2 <ENT> - Main Menu    F4 <ENT> - List Files on Drive " + drive_text(sh.state.input_drive));
-  bind_file_listing(sh, sh.state.input_drive, 3);
+  bind_file_listing(sh, sh.state.input_drive, return_to::kRunPrompt);
   title_header(sh);
 
   std::string name;

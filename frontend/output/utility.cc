@@ -98,7 +98,7 @@ ScreenId utility_name(Shell& sh, UtilityChoice& choice) {
   const Operation op = choice.operation;
   const std::string v = verb(op);
   const char drive = sh.state.source_drive;
-  begin_name_screen(sh, drive, 1);
+  begin_name_screen(sh, drive, return_to::kUtilityName);
 
   for (;;) {
     print_at(sh, 7, 10, "What is the name of the data set you wish to " + v + "?");

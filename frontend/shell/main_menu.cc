@@ -83,17 +83,17 @@ ScreenId file_listing(Shell& sh) {
   return return_screen(sh.state.return_screen);
 }
 
-ScreenId return_screen(int number) {
-  switch (number) {
-    case 1:
+ScreenId return_screen(ReturnScreen screen) {
+  switch (screen.number) {
+    case return_to::kUtilityName.number:
       return ScreenId::kUtilityName;
-    case 2:
+    case return_to::kCopy.number:
       return ScreenId::kCopy;
-    case 3:
+    case return_to::kRunPrompt.number:
       return ScreenId::kRunPrompt;
-    case 4:
+    case return_to::kWorksheetPrompt.number:
       return ScreenId::kWorksheetPrompt;
-    case 5:
+    case return_to::kWorksheetCopy.number:
       return ScreenId::kWorksheetCopy;
     default:
       return ScreenId::kMainMenu;

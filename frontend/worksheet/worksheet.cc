@@ -195,7 +195,7 @@ ScreenId choose_data_set(Shell& sh, Worksheet& ws) {
 
   sh.screen().clear();
   shell::print_at(sh, 25, 1, std::string(kPromptFooter) + shell::drive_text(ws.drive));
-  shell::bind_file_listing(sh, ws.drive, 4);
+  shell::bind_file_listing(sh, ws.drive, shell::return_to::kWorksheetPrompt);
   for (;;) {
     shell::title_header(sh);
     shell::print_at(sh, 9, 14, "Which data set do you wish to edit?");
@@ -350,7 +350,7 @@ ScreenId copy_screen(Shell& sh, Worksheet& ws) {
   shell::print_at(sh, 25, 1, std::string(kPromptFooter) + shell::drive_text(ws.drive));
   keys_off(sh, {1, 5, 9, 10});
   sh.keys.bind(2, shell::to(ScreenId::kMainMenu));
-  shell::bind_file_listing(sh, ws.drive, 5);
+  shell::bind_file_listing(sh, ws.drive, shell::return_to::kWorksheetCopy);
   shell::title_header(sh);
   shell::print_at(sh, 7, 20, "EDIT - Copy data from another file");
   shell::print_name_at(sh, 9, 15, "Current data set =========================> ",
