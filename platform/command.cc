@@ -119,6 +119,11 @@ void CommandInterpreter::teach(const std::string& name, Command command) {
 }
 
 void CommandInterpreter::run(std::string_view line) {
+  last_program_.reset();
+  run_line(line);
+}
+
+void CommandInterpreter::run_line(std::string_view line) {
   line = trim(line);
   if (line.empty()) return;
   if (line.size() == 2 && line[1] == ':') {
@@ -201,7 +206,7 @@ void CommandInterpreter::run_batch_line(std::string_view line) {
   std::vector<std::string> args = words(line);
   if (args.empty()) return;
   if (is_drive_change(args[0]) || upper(args[0]) == "DIR") {
-    run(line);
+    run_line(line);
     return;
   }
   const std::filesystem::path program = find_program(drives_, args[0]);
@@ -210,12 +215,21 @@ void CommandInterpreter::run_batch_line(std::string_view line) {
     return;
   }
   args[0] = program.string();
-  const int error =
-      runner_.run(program, args, drives_.folder(drives_.current()),
-                  [this](std::string_view bytes) { show_program_output(console_, bytes); });
-  if (error != 0)
-    print_line(console_,
-               "Cannot start " + program.filename().string() + ": " + std::strerror(error));
+  ProgramRun ran;
+  const ProgramExit exit =
+      runner_.run(program, args, drives_.folder(drives_.current()), [&](std::string_view bytes) {
+        show_program_output(console_, bytes);
+        ran.output += bytes;
+        if (ran.output.size() > ProgramRun::kKeptOutput)
+          ran.output.erase(0, ran.output.size() - ProgramRun::kKeptOutput);
+      });
+  if (exit.start_error != 0) {
+    print_line(console_, "Cannot start " + program.filename().string() + ": " +
+                             std::strerror(exit.start_error));
+    return;
+  }
+  ran.status = exit.status;
+  last_program_ = std::move(ran);
 }
 
 void show_program_output(Console& console, std::string_view bytes) {

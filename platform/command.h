@@ -3,8 +3,10 @@
 // on the console from the cursor. Built in: "A:" to "D:" (change the current drive) and
 // "DIR X:*.*/W/P" (wide listing that pauses after each full screen). Further commands are
 // taught by name. The lines of a batch file may also start programs, through a ProgramRunner.
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,14 @@
 #include "platform/program_runner.h"
 
 namespace platform {
+
+// A program that a batch line ran: its exit status (the batch file's ERRORLEVEL) and the end
+// of what it wrote, output and errors together as the console showed them.
+struct ProgramRun {
+  static constexpr std::size_t kKeptOutput = 4096;
+  int status = 0;
+  std::string output;  // at most the last kKeptOutput bytes
+};
 
 class CommandInterpreter {
  public:
@@ -34,16 +44,23 @@ class CommandInterpreter {
   // from the cursor. A program that is not there is a bad command.
   void run_batch_line(std::string_view line);
 
+  // The last program a batch line ran since the last command line began, so a caller of run
+  // learns how the programs of its line ended; none when no program ran (a bad command, or
+  // one that could not be started).
+  const std::optional<ProgramRun>& last_program() const { return last_program_; }
+
   Drives& drives() { return drives_; }
   Console& console() { return console_; }
 
  private:
+  void run_line(std::string_view line);
   void dir(std::string_view arguments);
 
   Drives& drives_;
   Console& console_;
   ProgramRunner& runner_;
   std::map<std::string, Command> taught_;
+  std::optional<ProgramRun> last_program_;
 };
 
 inline constexpr std::string_view kBadCommand = "Bad command or file name";

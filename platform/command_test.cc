@@ -203,6 +203,42 @@ TEST_F(CommandTest, BatchLinesStartProgramsThroughTheRunner) {
   EXPECT_EQ(runner.runs.size(), 2u);
 }
 
+// The batch line's program leaves its exit status and the end of what it wrote; a new
+// command line forgets them, and a line that starts no program records none.
+TEST_F(CommandTest, TheLastProgramOfACommandLineIsKnownByItsStatusAndOutput) {
+  put('C', "ZELK");
+  fs::permissions(machine_ / "C" / "ZELK", fs::perms::owner_all);
+  ScriptedConsole console;
+  testing::FakeProgramRunner runner;
+  CommandInterpreter ci(*drives_, console, runner);
+  drives_->set_current('C');
+  EXPECT_FALSE(ci.last_program());
+
+  runner.writes = "zelk: INPUT.RES cannot be read: Is a directory\r\n";
+  runner.exit_status = 1;
+  ci.run_batch_line("C:zelk");
+  ci.run_batch_line("C:");  // a built-in keeps what the program left
+  ASSERT_TRUE(ci.last_program());
+  EXPECT_EQ(ci.last_program()->status, 1);
+  EXPECT_EQ(ci.last_program()->output, runner.writes);
+
+  ci.run("C:");
+  EXPECT_FALSE(ci.last_program());
+
+  runner.writes = "x" + std::string(ProgramRun::kKeptOutput, 'y');
+  runner.exit_status = 0;
+  ci.run_batch_line("C:zelk");
+  ASSERT_TRUE(ci.last_program());
+  EXPECT_EQ(ci.last_program()->status, 0);
+  EXPECT_EQ(ci.last_program()->output, std::string(ProgramRun::kKeptOutput, 'y'));
+
+  ci.run("C:");
+  runner.start_error = ENOEXEC;
+  ci.run_batch_line("C:zelk");
+  ci.run_batch_line("B:zelk");
+  EXPECT_FALSE(ci.last_program());
+}
+
 TEST(ProgramOutput, ControlCharactersActOnTheScreen) {
   platform::ScriptedConsole console;
   console.screen().locate(14, 13);

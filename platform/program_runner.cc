@@ -10,8 +10,9 @@ extern char** environ;
 
 namespace platform {
 
-int ProcessRunner::run(const std::filesystem::path& program, const std::vector<std::string>& args,
-                       const std::filesystem::path& folder, const Output& output) {
+ProgramExit ProcessRunner::run(const std::filesystem::path& program,
+                               const std::vector<std::string>& args,
+                               const std::filesystem::path& folder, const Output& output) {
   // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
   const std::string path = program.string();
   std::vector<std::string> arg_text = args;
@@ -22,13 +23,13 @@ int ProcessRunner::run(const std::filesystem::path& program, const std::vector<s
   const std::string dir = folder.string();
 
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {errno, 0};
   const pid_t pid = ::fork();
   if (pid < 0) {
     const int err = errno;
     ::close(fds[0]);
     ::close(fds[1]);
-    return err;
+    return {err, 0};
   }
   if (pid == 0) {
     const int null_in = ::open("/dev/null", O_RDONLY);
@@ -52,7 +53,8 @@ int ProcessRunner::run(const std::filesystem::path& program, const std::vector<s
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return 0;
+  if (WIFSIGNALED(status)) return {0, 128 + WTERMSIG(status)};
+  return {0, WEXITSTATUS(status)};
 }
 
 ProgramRunner& process_runner() {

@@ -9,6 +9,13 @@
 
 namespace platform {
 
+// How a run ended: the errno that kept the program from starting (0 when it started), and
+// once it ran, its exit status (128 + the signal's number when a signal ended it).
+struct ProgramExit {
+  int start_error = 0;
+  int status = 0;
+};
+
 class ProgramRunner {
  public:
   // What the program writes (its output and its errors, as they come).
@@ -17,17 +24,17 @@ class ProgramRunner {
   virtual ~ProgramRunner() = default;
 
   // Runs the program file with the whole argument vector (args[0] included) in the folder,
-  // with no input, and waits for it to end. Returns 0, or the errno that kept it from
-  // starting.
-  virtual int run(const std::filesystem::path& program, const std::vector<std::string>& args,
-                  const std::filesystem::path& folder, const Output& output) = 0;
+  // with no input, and waits for it to end.
+  virtual ProgramExit run(const std::filesystem::path& program,
+                          const std::vector<std::string>& args, const std::filesystem::path& folder,
+                          const Output& output) = 0;
 };
 
 // The real one: fork and exec, never through a shell; output and errors on one pipe.
 class ProcessRunner final : public ProgramRunner {
  public:
-  int run(const std::filesystem::path& program, const std::vector<std::string>& args,
-          const std::filesystem::path& folder, const Output& output) override;
+  ProgramExit run(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& folder, const Output& output) override;
 };
 
 // The process runner the program uses.

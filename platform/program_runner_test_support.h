@@ -1,6 +1,6 @@
 #pragma once
-// A program runner for tests: starts nothing, records each run and answers with the output
-// and the start error the test gives it.
+// A program runner for tests: starts nothing, records each run and answers with the output,
+// the start error and the exit status the test gives it.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,15 +17,17 @@ class FakeProgramRunner final : public ProgramRunner {
     std::filesystem::path folder;
   };
 
-  int run(const std::filesystem::path& program, const std::vector<std::string>& args,
-          const std::filesystem::path& folder, const Output& output) override {
+  ProgramExit run(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& folder, const Output& output) override {
     runs.push_back({program, args, folder});
-    if (start_error == 0 && !writes.empty()) output(writes);
-    return start_error;
+    if (start_error != 0) return {start_error, 0};
+    if (!writes.empty()) output(writes);
+    return {0, exit_status};
   }
 
   std::string writes;   // what every run writes
   int start_error = 0;  // an errno: the program does not start
+  int exit_status = 0;  // how a started run ends
   std::vector<Run> runs;
 };
 

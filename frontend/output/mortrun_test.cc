@@ -91,5 +91,32 @@ TEST_F(Mortrun, BatchLinesRunInOrderAndDriveChangesAreBuiltIn) {
   EXPECT_TRUE(m.exists('D', "where"));
 }
 
+// The interpreter tells the run how zelk ended: its exit status, or 128 and the signal, and
+// what it wrote on either stream.
+TEST_F(Mortrun, TheProgramsExitStatusAndMessageAreKept) {
+  struct Case {
+    const char* body;
+    int status;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"printf 'Stop - Program terminated.\\r\\n'\n", 0, "Stop - Program terminated.\r\n"},
+      {"printf 'zelk: INPUT.RES cannot be read: Is a directory\\r\\n' >&2\nexit 1\n", 1,
+       "zelk: INPUT.RES cannot be read: Is a directory\r\n"},
+      {"kill -9 $$\n", 128 + 9, ""},
+  };
+  batch("C:zelk");
+  for (const Case& c : cases) {
+    program('C', "zelk", c.body);
+    run();
+    ASSERT_TRUE(m.commands.last_program()) << c.body;
+    EXPECT_EQ(m.commands.last_program()->status, c.status) << c.body;
+    EXPECT_EQ(m.commands.last_program()->output, c.output) << c.body;
+  }
+  std::filesystem::remove(m.folder('C') / "zelk");
+  run();
+  EXPECT_FALSE(m.commands.last_program());
+}
+
 }  // namespace
 }  // namespace shell

@@ -9,20 +9,11 @@
 #include "frontend/shell/guarded.h"
 #include "frontend/shell/line_prompt.h"
 #include "frontend/shell/name_rules.h"
+#include "frontend/shell/places.h"
 #include "platform/text.h"
 
 namespace shell {
 namespace {
-
-namespace place {
-inline constexpr Place kPrint = 2510;
-inline constexpr Place kView = 2520;
-inline constexpr Place kProbeTarget = 2530;
-inline constexpr Place kCopySource = 2540;
-inline constexpr Place kCopyTarget = 2550;
-inline constexpr Place kCopyLine = 2560;
-inline constexpr Place kCopyClose = 2570;
-}  // namespace place
 
 // A number as the printing line shows it: a blank on each side.
 std::string spaced_number(double value) {
@@ -156,7 +147,7 @@ ScreenId activity_menu(const RunState& state) {
   }
 }
 
-void begin_name_screen(Shell& sh, char drive, int return_screen) {
+void begin_name_screen(Shell& sh, char drive, ReturnScreen return_screen) {
   sh.screen().clear();
   print_at(sh, 25, 1,
            "F2 <ENT> - Main Menu  F3 <ENT> - Utility Menu   F4 <ENT> - List Files on Drive " +
@@ -234,7 +225,7 @@ ScreenId view_screen(Shell& sh) {
 ScreenId copy_screen(Shell& sh) {
   const char drive = target_drive(sh.state);
   const bool after_run = sh.state.activity == Activity::kRunningEngine;
-  begin_name_screen(sh, drive, 2);
+  begin_name_screen(sh, drive, return_to::kCopy);
 
   std::string name;
   for (;;) {

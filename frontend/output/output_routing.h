@@ -16,8 +16,8 @@ char target_drive(const RunState& state);
 ScreenId activity_menu(const RunState& state);
 
 // The top of a data set name screen of the utility and of the copy: the footer with F4,
-// the listing of the drive (back to screen number return_screen) and the title header.
-void begin_name_screen(Shell& sh, char drive, int return_screen);
+// the listing of the drive (back to return_screen) and the title header.
+void begin_name_screen(Shell& sh, char drive, ReturnScreen return_screen);
 
 ScreenId output_menu(Shell& sh);
 ScreenId print_screen(Shell& sh);

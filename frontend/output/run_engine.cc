@@ -1,24 +1,24 @@
 #include "frontend/output/run_engine.h"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "frontend/output/mortrun.h"
 #include "frontend/shell/guarded.h"
 #include "frontend/shell/line_prompt.h"
 #include "frontend/shell/name_rules.h"
+#include "frontend/shell/places.h"
 
 namespace shell {
 namespace {
 
-namespace place {
-inline constexpr Place kProbeDataSet = 2410;
-inline constexpr Place kCopyDataSet = 2420;
-inline constexpr Place kProbeProgram = 2430;
-inline constexpr Place kProbeOtherDrive = 2440;
-inline constexpr Place kWriteNotice = 2450;
-inline constexpr Place kWriteBatch = 2460;
-inline constexpr Place kRunBatch = 2470;
-}  // namespace place
-
 constexpr int kMessageRow = 11;
+
+// zelk's exit status after a file it could not read or write; its message says which.
+constexpr int kEngineFileError = 1;
+constexpr int kEngineMessageRows = 4;    // rows 14 to 17
+constexpr int kEngineMessageWidth = 70;  // columns 10 to 79
 
 void copy_data_set(Shell& sh, const std::string& name) {
   unguarded(sh, place::kCopyDataSet, [&] {
@@ -95,6 +95,40 @@ std::string ask_input_data_set(Shell& sh) {
   }
 }
 
+// What the engine wrote, as rows of the failure screen: line by line, control characters
+// blanked, empty lines dropped, long lines folded; the last rows when there are more.
+std::vector<std::string> engine_message_rows(std::string_view output) {
+  std::vector<std::string> rows;
+  for (std::size_t start = 0; start < output.size();) {
+    const std::size_t end = std::min(output.find('\n', start), output.size());
+    std::string line(output.substr(start, end - start));
+    start = end + 1;
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c >= 0 && c < ' '; }, ' ');
+    line.erase(line.find_last_not_of(' ') + 1);
+    for (std::size_t at = 0; at < line.size(); at += kEngineMessageWidth)
+      rows.push_back(line.substr(at, kEngineMessageWidth));
+  }
+  if (rows.size() > kEngineMessageRows) rows.erase(rows.begin(), rows.end() - kEngineMessageRows);
+  return rows;
+}
+
+// The engine stopped on a file error: what OUTPUT.RES holds is the failure notice or a report
+// cut short, so its message is shown instead and no report is offered.
+ScreenId engine_failed(Shell& sh, const std::vector<std::string>& message) {
+  sh.screen().clear();
+  title_header(sh);
+  print_at(sh, 9, 31, "*****  ERROR  *****");
+  print_at(sh, 12, 10, "The engine stopped before the report was complete. It said:");
+  int row = 14;
+  for (const std::string& line : message) print_at(sh, row++, 10, line);
+  print_at(sh, 19, 10, "There is no report to print, view or save. Put right what the");
+  print_at(sh, 20, 10, "message names and run the data set again.");
+  print_at(sh, 23, 21, "Press any key to activate the Main Menu.");
+  wait_key(sh);
+  return ScreenId::kMainMenu;
+}
+
 }  // namespace
 
 std::string failure_notice_line1(const RunState& state) {
@@ -123,7 +157,7 @@ ScreenId run_prompt(Shell& sh) {
   print_at(
       sh, 25, 1,
       "F2 <ENT> - Main Menu    F4 <ENT> - List Files on Drive " + drive_text(sh.state.input_drive));
-  bind_file_listing(sh, sh.state.input_drive, 3);
+  bind_file_listing(sh, sh.state.input_drive, return_to::kRunPrompt);
   title_header(sh);
 
   std::string name;
@@ -153,6 +187,12 @@ ScreenId run_prompt(Shell& sh) {
   sh.console.present();
   teach_mortrun(sh.commands);
   unguarded(sh, place::kRunBatch, [&] { sh.commands.run("mortrun"); });
+  // After a file error zelk leaves no whole report: its message takes the menu's place. Every
+  // other end leaves the report, or the failure notice, to the output menu.
+  if (const auto& ran = sh.commands.last_program(); ran && ran->status == kEngineFileError) {
+    const std::vector<std::string> message = engine_message_rows(ran->output);
+    if (!message.empty()) return engine_failed(sh, message);
+  }
   return ScreenId::kOutputMenu;
 }
 

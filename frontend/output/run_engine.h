@@ -14,7 +14,8 @@ std::string failure_notice_line2();
 // Main menu answer 2 and the worksheet's run key.
 ScreenId run_entry(Shell& sh);
 // The input data set prompt (F4 return screen 3); runs the engine and leads on to the
-// output-destination menu.
+// output-destination menu, or, when zelk stopped on a file error, shows its message and
+// leads back to the main menu.
 ScreenId run_prompt(Shell& sh);
 
 // Registers both screens. The run teaches the command interpreter "mortrun" before it uses it.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -274,6 +275,158 @@ TEST_F(Run, DisketteOnTheProgramDriveNeedsNoPrompt) {
   m.run_from(ScreenId::kRunEntry);
   EXPECT_EQ(m.read('A', "mortrun.bat"), "A:zelk\r\n");
   EXPECT_EQ(m.console.beeps(), 0);
+}
+
+// A stand-in for the engine: a script that writes what it is given and ends with a status.
+void fake_engine(OutputMachine& m, const std::string& body) {
+  m.write('C', "zelk", "#!/bin/sh\n" + body);
+  fs::permissions(m.folder('C') / "zelk", fs::perms::owner_all);
+}
+
+// The failure screen, whole, for a message of the given rows.
+std::vector<std::string> engine_failure_screen(const std::vector<std::string>& message) {
+  std::vector<std::string> rows(25);
+  rows[0] = std::string(7, ' ') + std::string(26, '-') + "     NUVIR     " + std::string(26, '-');
+  rows[2] =
+      std::string(7, ' ') + "-----  Tessaravendill Program for Child Mortality Estimation  -----";
+  rows[8] = std::string(30, ' ') + "*****  ERROR  *****";
+  rows[11] = std::string(9, ' ') + "The engine stopped before the report was complete. It said:";
+  for (std::size_t i = 0; i < message.size(); ++i) rows[13 + i] = std::string(9, ' ') + message[i];
+  rows[18] = std::string(9, ' ') + "There is no report to print, view or save. Put right what the";
+  rows[19] = std::string(9, ' ') + "message names and run the data set again.";
+  rows[22] = std::string(20, ' ') + "Press any key to activate the Main Menu.";
+  for (std::string& r : rows) r.resize(80, ' ');
+  return rows;
+}
+
+std::vector<std::string> screen_rows(const OutputMachine& m) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= 25; ++r) rows.push_back(m.row(r));
+  return rows;
+}
+
+// zelk ends with status 1 and a message when a file cannot be read or written. The report
+// is then the failure notice or cut short: the message is shown and no report offered.
+TEST_F(Run, AnEngineFileErrorShowsItsMessageAndOffersNoReport) {
+  struct Case {
+    const char* what;
+    std::function<void(OutputMachine&)> engine;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a table file is missing",
+       [](OutputMachine& m) {
+         fs::copy_file(ZELK_PROGRAM, m.folder('C') / "zelk");
+         fs::remove(m.folder('C') / "TAB31");
+       },
+       "zelk: model life table file TAB31 is missing"},
+      {"a table file cannot be read",
+       [](OutputMachine& m) {
+         fs::copy_file(ZELK_PROGRAM, m.folder('C') / "zelk");
+         fs::remove(m.folder('C') / "TAB31");
+         fs::create_directory(m.folder('C') / "TAB31");
+       },
+       "zelk: model life table file TAB31 cannot be read: Is a directory"},
+      {"the message on standard error",
+       [](OutputMachine& m) {
+         fake_engine(m,
+                     "printf 'zelk: INPUT.RES cannot be read: Is a directory\\r\\n' >&2\n"
+                     "exit 1\n");
+       },
+       "zelk: INPUT.RES cannot be read: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(m.folder('C') / "zelk");
+    c.engine(m);
+    m.stopped_at = ScreenId::kStartUp;
+    m.ended_waiting = false;
+    m.console.answer("CHILD1.DAT");
+    m.run_from(ScreenId::kRunEntry);
+    EXPECT_TRUE(m.ended_waiting) << c.what;
+    EXPECT_EQ(screen_rows(m), engine_failure_screen({c.message})) << c.what;
+    EXPECT_NE(m.stopped_at, ScreenId::kOutputMenu) << c.what;
+
+    m.console.answer("CHILD1.DAT");
+    m.console.type("k");
+    m.run_from(ScreenId::kRunEntry);
+    EXPECT_EQ(m.stopped_at, ScreenId::kMainMenu) << c.what;
+    // The next run, with the table back, is the run it always was.
+    if (!fs::is_regular_file(m.folder('C') / "TAB31")) {
+      fs::remove_all(m.folder('C') / "TAB31");
+      fs::copy_file(fs::path(NUVIR_DATA_DIR) / "TAB31", m.folder('C') / "TAB31");
+    }
+  }
+}
+
+TEST_F(Run, F2LeavesTheEngineFailureForTheMainMenu) {
+  fake_engine(m, "echo 'zelk: OUTPUT.RES cannot be written: No space left on device'\nexit 1\n");
+  m.console.answer("CHILD1.DAT");
+  m.console.feed(platform::key::function(2));
+  m.run_from(ScreenId::kRunEntry);
+  EXPECT_EQ(m.stopped_at, ScreenId::kMainMenu);
+  EXPECT_EQ(m.at(14, 10), "zelk: OUTPUT.RES cannot be written: No space left on device");
+}
+
+// Only the last rows of a long message are kept, each line folded at 70 columns.
+TEST_F(Run, ALongEngineMessageIsFoldedAndItsEndKept) {
+  const std::string long_line = std::string(70, 'a') + std::string(10, 'b');
+  fake_engine(m, "printf 'one\\r\\n\\r\\ntwo\\tthree\\r\\n" + long_line +
+                     "\\r\\nzelk: last\\r\\n'\nexit 1\n");
+  m.console.answer("CHILD1.DAT");
+  m.run_from(ScreenId::kRunEntry);
+  EXPECT_EQ(screen_rows(m), engine_failure_screen({"two three", std::string(70, 'a'),
+                                                   std::string(10, 'b'), "zelk: last"}));
+}
+
+// Every other ending goes on to the output menu as before: the report of an orderly run
+// (a data error too), and the failure notice of an engine that ended otherwise.
+TEST_F(Run, OtherEngineEndingsLeadToTheOutputMenu) {
+  struct Case {
+    const char* what;
+    std::string engine;  // empty: the real one
+    std::string data;    // line 2 of the data set; empty: CHILD1.DAT as it is
+  };
+  const Case cases[] = {
+      {"an orderly run", "", ""},
+      {"a data error", "", "13 1980 3  27.4 1"},
+      {"status 1 and no message", "exit 1\n", ""},
+      {"another status with a message", "echo 'Segmentation fault'\nexit 139\n", ""},
+      {"status 0 with a message", "echo 'zelk: odd'\nexit 0\n", ""},
+  };
+  int by_hand = 0;
+  for (const Case& c : cases) {
+    fs::remove_all(m.folder('C') / "zelk");
+    if (c.engine.empty()) {
+      install_engine();
+    } else {
+      fake_engine(m, c.engine);
+    }
+    if (!c.data.empty()) {
+      std::string data = m.read('A', "CHILD1.DAT");
+      const std::size_t line2 = data.find('\n') + 1;
+      data.replace(line2, data.find('\r', line2) - line2, c.data);
+      m.write('A', "BAD.DAT", data);
+    }
+    m.stopped_at = ScreenId::kStartUp;
+    m.console.answer(c.data.empty() ? "CHILD1.DAT" : "BAD.DAT");
+    m.run_from(ScreenId::kRunEntry);
+    EXPECT_EQ(m.stopped_at, ScreenId::kOutputMenu) << c.what;
+    const std::string report = m.read('C', "output.res");
+    if (c.engine.empty()) {
+      const fs::path folder = m.root / ("by-hand-" + std::to_string(++by_hand));
+      fs::create_directory(folder);
+      for (const auto& e : fs::directory_iterator(NUVIR_DATA_DIR))
+        if (e.path().filename().string().rfind("TAB", 0) == 0)
+          fs::copy_file(e.path(), folder / e.path().filename());
+      fs::copy_file(m.folder('C') / "input.res", folder / "INPUT.RES");
+      run_zelk_in(folder);
+      EXPECT_TRUE(report == test_support::file_bytes(folder / "OUTPUT.RES")) << c.what;
+      EXPECT_EQ(report.find("THE MONTH IS") != std::string::npos, !c.data.empty()) << c.what;
+      EXPECT_EQ(m.at(14, 13), "Stop - Program terminated.") << c.what;
+    } else {
+      EXPECT_EQ(report, kNotice) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -7,15 +7,11 @@
 #include "frontend/shell/guarded.h"
 #include "frontend/shell/line_prompt.h"
 #include "frontend/shell/name_rules.h"
+#include "frontend/shell/places.h"
 #include "platform/text.h"
 
 namespace shell {
 namespace {
-
-namespace place {
-inline constexpr Place kProbeName = 2610;
-inline constexpr Place kDelete = 2620;
-}  // namespace place
 
 void footer_with_utility(Shell& sh) {
   print_at(sh, 25, 1, "F2 <ENT> - Main Menu    F3 <ENT> - Utility Menu    ");
@@ -102,7 +98,7 @@ ScreenId utility_name(Shell& sh, UtilityChoice& choice) {
   const Operation op = choice.operation;
   const std::string v = verb(op);
   const char drive = sh.state.source_drive;
-  begin_name_screen(sh, drive, 1);
+  begin_name_screen(sh, drive, return_to::kUtilityName);
 
   for (;;) {
     print_at(sh, 7, 10, "What is the name of the data set you wish to " + v + "?");
@@ -156,7 +152,7 @@ ScreenId delete_dialogue(Shell& sh, UtilityChoice& choice) {
     const std::string answer = ask(sh, 11, 34, "Yes or No? ");
     const char first = answer.empty() ? '\0' : answer[0];
     if (first == 'y' || first == 'Y') {
-      unguarded(sh, place::kDelete, [&] { sh.drives.remove(file_spec(drive, name)); });
+      unguarded(sh, place::kDeleteDataSet, [&] { sh.drives.remove(file_spec(drive, name)); });
       return ScreenId::kUtilityMenu;
     }
     if (first == 'n' || first == 'N') return ScreenId::kUtilityMenu;

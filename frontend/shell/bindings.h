@@ -42,6 +42,22 @@ enum class ScreenId {
   kHalted,  // after the stop notice
 };
 
+// Where the F4 file listing goes back to: the number of the screen that offered it, 1 to 5
+// (return_to). Any other number leads to the main menu.
+struct ReturnScreen {
+  constexpr ReturnScreen(int n = 0) : number(n) {}
+  int number;
+  friend constexpr bool operator==(ReturnScreen, ReturnScreen) = default;
+};
+
+namespace return_to {
+inline constexpr ReturnScreen kUtilityName = 1;
+inline constexpr ReturnScreen kCopy = 2;
+inline constexpr ReturnScreen kRunPrompt = 3;
+inline constexpr ReturnScreen kWorksheetPrompt = 4;
+inline constexpr ReturnScreen kWorksheetCopy = 5;
+}  // namespace return_to
+
 // What a binding leads to: a screen, or an action that does something first (reset the
 // printer, save the worksheet) and then names the next screen.
 using Action = std::function<ScreenId(Shell&)>;

@@ -4,15 +4,11 @@
 
 #include "frontend/shell/guarded.h"
 #include "frontend/shell/line_prompt.h"
+#include "frontend/shell/places.h"
 
 namespace shell {
 
 namespace {
-
-namespace place {
-inline constexpr Place kDiskErrorSource = 7020;
-inline constexpr Place kDiskErrorTarget = 7030;
-}  // namespace place
 
 // Row 14 of the disk-error prompt, by failure kind 1 to 7 (kind 7 has none).
 const std::array<const char*, 7> kCopyAdvice = {

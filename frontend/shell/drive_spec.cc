@@ -5,16 +5,12 @@
 #include "frontend/shell/guarded.h"
 #include "frontend/shell/line_prompt.h"
 #include "frontend/shell/name_rules.h"
+#include "frontend/shell/places.h"
 #include "platform/text.h"
 
 namespace shell {
 
 namespace {
-
-namespace place {
-inline constexpr Place kProgramFilesCheck = 2010;
-inline constexpr Place kWriteParm = 2020;
-}  // namespace place
 
 constexpr char kSelectPrompt[] = "Select a,b,c,d or blank and press ENTER: ";
 constexpr char kTitle[] = "DISK DRIVE INSTALLATION PROCEDURE";
@@ -123,7 +119,7 @@ ScreenId drive_procedure(Shell& sh, DriveForm form) {
     if (!ask_drives(sh, form)) continue;
     if (!summary(sh)) continue;
     const std::string check = file_spec(sh.state.program_drive, "e1-zelk.res");
-    if (probe(sh, place::kProgramFilesCheck, check) == kind::kNone) {
+    if (probe(sh, place::kDrivesProgramFiles, check) == kind::kNone) {
       write_parm_res(sh);
       return ScreenId::kMainMenu;
     }

@@ -5,17 +5,10 @@
 #include "frontend/shell/guarded.h"
 #include "frontend/shell/line_prompt.h"
 #include "frontend/shell/name_rules.h"
+#include "frontend/shell/places.h"
 #include "platform/failure.h"
 
 namespace shell {
-
-namespace {
-
-namespace place {
-inline constexpr Place kErrorHelpFile = 7010;
-}  // namespace place
-
-}  // namespace
 
 ScreenId handle_failure(Shell& sh, FailureNumber failure) {
   const int number = failure.value;

@@ -5,9 +5,8 @@
 
 namespace shell {
 
-// A program place: the number the stop notice names for the step that was running.
-// Places: 1xxx start-up, 2xxx drives, 24xx run, 25xx output routing, 26xx utility, 3xxx main
-// menu and F4, 31xx-35xx worksheet, 5xxx help, 7xxx error screens.
+// A program place: the number the stop notice names for the step that was running. Every
+// place stands once in places.h.
 struct Place {
   constexpr Place(int n = 0) : number(n) {}
   int number;

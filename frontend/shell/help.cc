@@ -5,15 +5,11 @@
 #include "frontend/shell/guarded.h"
 #include "frontend/shell/line_prompt.h"
 #include "frontend/shell/name_rules.h"
+#include "frontend/shell/places.h"
 
 namespace shell {
 
 namespace {
-
-namespace place {
-inline constexpr Place kOpenGeneral = 5010;
-inline constexpr Place kReadGeneral = 5020;
-}  // namespace place
 
 constexpr int kPageLines = 22;  // rows 3 to 24
 
@@ -34,16 +30,16 @@ void show_page_line(Shell& sh, int n, const std::string& line) {
 ScreenId general_help(Shell& sh) {
   sh.state.activity = Activity::kHelp;
   sh.keys.bind(2, to(ScreenId::kMainMenu));
-  platform::TextFile& file = unguarded(sh, place::kOpenGeneral, [&]() -> platform::TextFile& {
+  platform::TextFile& file = unguarded(sh, place::kOpenGeneralHelp, [&]() -> platform::TextFile& {
     return sh.drives.open_input(file_spec(sh.state.program_drive, "mini-hlp.res"));
   });
-  while (!unguarded(sh, place::kReadGeneral, [&] { return file.at_end(); })) {
+  while (!unguarded(sh, place::kReadGeneralHelp, [&] { return file.at_end(); })) {
     sh.screen().clear();
     print_at(sh, 25, 1, "F2 - Main Menu");
     print_at(sh, 25, 27, "Press any key to continue");
     print_at(sh, 1, 32, "HOW TO USE NUVIR");
     for (int n = 0;; ++n) {
-      const std::string line = unguarded(sh, place::kReadGeneral, [&] {
+      const std::string line = unguarded(sh, place::kReadGeneralHelp, [&] {
         return read_required_line(file, "help file ends early");
       });
       if (!line.empty() && line[0] == 'P') break;
@@ -51,7 +47,7 @@ ScreenId general_help(Shell& sh) {
     }
     wait_key(sh);
   }
-  unguarded(sh, place::kReadGeneral, [&] { sh.drives.close(file); });
+  unguarded(sh, place::kReadGeneralHelp, [&] { sh.drives.close(file); });
   return ScreenId::kMainMenu;
 }
 

@@ -5,15 +5,11 @@
 #include "frontend/shell/choice.h"
 #include "frontend/shell/guarded.h"
 #include "frontend/shell/line_prompt.h"
+#include "frontend/shell/places.h"
 
 namespace shell {
 
 namespace {
-
-namespace place {
-inline constexpr Place kCloseAll = 3010;
-inline constexpr Place kListing = 3510;
-}  // namespace place
 
 ScreenId credits(Shell& sh) {
   platform::Screen& screen = sh.screen();
@@ -77,7 +73,7 @@ ScreenId file_listing(Shell& sh) {
   const char drive = sh.state.listing_drive;
   sh.screen().clear();
   sh.screen().print_line("These are the files on drive " + drive_text(drive));
-  const FailureKind failed = guarded(sh, place::kListing, [&] {
+  const FailureKind failed = guarded(sh, place::kFileListing, [&] {
     if (drive >= 'A' && drive <= 'D') sh.commands.run("DIR " + std::string(1, drive) + ":*.*/W/P");
   });
   if (failed) report(sh, 11, 1, message_of(failed));
@@ -87,17 +83,17 @@ ScreenId file_listing(Shell& sh) {
   return return_screen(sh.state.return_screen);
 }
 
-ScreenId return_screen(int number) {
-  switch (number) {
-    case 1:
+ScreenId return_screen(ReturnScreen screen) {
+  switch (screen.number) {
+    case return_to::kUtilityName.number:
       return ScreenId::kUtilityName;
-    case 2:
+    case return_to::kCopy.number:
       return ScreenId::kCopy;
-    case 3:
+    case return_to::kRunPrompt.number:
       return ScreenId::kRunPrompt;
-    case 4:
+    case return_to::kWorksheetPrompt.number:
       return ScreenId::kWorksheetPrompt;
-    case 5:
+    case return_to::kWorksheetCopy.number:
       return ScreenId::kWorksheetCopy;
     default:
       return ScreenId::kMainMenu;

@@ -9,8 +9,7 @@ ScreenId main_menu(Shell& sh);
 ScreenId exit_screen(Shell& sh);
 ScreenId file_listing(Shell& sh);
 
-// The screen of an F4 return number: 1 utility name prompt, 2 copy target prompt, 3 run
-// input prompt, 4 worksheet data set prompt, 5 worksheet copy; anything else the main menu.
-ScreenId return_screen(int number);
+// The screen an F4 listing goes back to; the main menu for a number that names none.
+ScreenId return_screen(ReturnScreen screen);
 
 }  // namespace shell

@@ -22,7 +22,7 @@ FailureKind probe(Shell& sh, Place place, const std::string& spec) {
   });
 }
 
-void bind_file_listing(Shell& sh, char drive, int return_screen) {
+void bind_file_listing(Shell& sh, char drive, ReturnScreen return_screen) {
   sh.state.listing_drive = drive;
   sh.state.return_screen = return_screen;
   sh.keys.bind(4, to(ScreenId::kFileListing));

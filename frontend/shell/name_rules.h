@@ -19,8 +19,7 @@ std::string file_spec(char drive, std::string_view name);
 // file exists.
 FailureKind probe(Shell& sh, Place place, const std::string& spec);
 
-// Switches on F4 for a screen: the listing of the drive, then back to screen number
-// return_screen (1 to 5).
-void bind_file_listing(Shell& sh, char drive, int return_screen);
+// Switches on F4 for a screen: the listing of the drive, then back to return_screen.
+void bind_file_listing(Shell& sh, char drive, ReturnScreen return_screen);
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "frontend/shell/bindings.h"
 #include "frontend/shell/messages.h"
 
 namespace shell {
@@ -48,9 +49,9 @@ struct RunState {
   char source_drive = 0;
   DataKind data_kind = DataKind::kReport;
 
-  // F4: the drive listed, and where to go back afterwards (1 to 5; anything else: main menu).
+  // F4: the drive listed, and where to go back afterwards.
   char listing_drive = 0;
-  int return_screen = 0;
+  ReturnScreen return_screen;
 };
 
 // Appends a drive letter, or nothing for an empty drive.

@@ -8,18 +8,11 @@
 #include "frontend/shell/line_prompt.h"
 #include "frontend/shell/messages.h"
 #include "frontend/shell/name_rules.h"
+#include "frontend/shell/places.h"
 
 namespace shell {
 
 namespace {
-
-namespace place {
-inline constexpr Place kParmHere = 1010;
-inline constexpr Place kParmOnDrive = 1020;
-inline constexpr Place kChangeDrive = 1030;
-inline constexpr Place kReadParm = 1040;
-inline constexpr Place kProgramFilesCheck = 1050;
-}  // namespace place
 
 // The notice block of the second welcome screen.
 constexpr const char* kNoticeFirst = "Brass Method of Indirect Estimation";
@@ -156,7 +149,7 @@ ScreenId check_program_files(Shell& sh) {
   s.program_files_retried = false;
   for (;;) {
     const std::string spec = file_spec(s.program_drive, "e1-zelk.res");
-    if (probe(sh, place::kProgramFilesCheck, spec) == kind::kNone) {
+    if (probe(sh, place::kStartupProgramFiles, spec) == kind::kNone) {
       if (s.program_files_retried) write_parm_res(sh);
       return ScreenId::kMainMenu;
     }

@@ -6,6 +6,7 @@
 #include "frontend/shell/guarded.h"
 #include "frontend/shell/line_prompt.h"
 #include "frontend/shell/name_rules.h"
+#include "frontend/shell/places.h"
 #include "frontend/worksheet/data_set_file.h"
 #include "frontend/worksheet/help.h"
 #include "platform/text.h"
@@ -13,20 +14,10 @@
 namespace worksheet {
 namespace {
 
+namespace place = shell::place;
+
 using shell::ScreenId;
 using shell::Shell;
-
-namespace place {
-constexpr shell::Place kProbe = 3120;
-constexpr shell::Place kRecoveryProbe = 3130;
-constexpr shell::Place kRecoveryDrop = 3140;
-constexpr shell::Place kLoadOpen = 3210;
-constexpr shell::Place kLoadRead = 3220;
-constexpr shell::Place kTemplateOpen = 3310;
-constexpr shell::Place kTemplateRead = 3320;
-constexpr shell::Place kSave = 3410;
-constexpr shell::Place kCopyProbe = 3510;
-}  // namespace place
 
 constexpr std::string_view kPageOne = "e1-zelk.res";
 constexpr std::string_view kPromptFooter =
@@ -161,7 +152,7 @@ ScreenId write_data_set_screen(Shell& sh, Worksheet& ws, int marker_line) {
     shell::print_at(sh, 10, 20, name + " now being saved on drive " + shell::drive_text(ws.drive));
     sh.drives.close_all();
     const shell::FailureKind kind = shell::guarded(
-        sh, place::kSave, [&] { write_data_set(sh.drives, spec, ws.grid, marker_line); });
+        sh, place::kWorksheetSave, [&] { write_data_set(sh.drives, spec, ws.grid, marker_line); });
     if (kind == shell::kind::kNone) {
       if (ws.recovered) drop_recovery(sh, ws);
       return ScreenId::kMainMenu;
@@ -204,7 +195,7 @@ ScreenId choose_data_set(Shell& sh, Worksheet& ws) {
 
   sh.screen().clear();
   shell::print_at(sh, 25, 1, std::string(kPromptFooter) + shell::drive_text(ws.drive));
-  shell::bind_file_listing(sh, ws.drive, 4);
+  shell::bind_file_listing(sh, ws.drive, shell::return_to::kWorksheetPrompt);
   for (;;) {
     shell::title_header(sh);
     shell::print_at(sh, 9, 14, "Which data set do you wish to edit?");
@@ -214,7 +205,7 @@ ScreenId choose_data_set(Shell& sh, Worksheet& ws) {
     shell::blank_row(sh, 10);
     std::string name = shell::ask(sh, 10, 14, "For example: CHILD.DAT   ===> ");
     if (name.empty()) name = current;
-    const std::optional<int> kind = checked_name(sh, ws, name, 14, place::kProbe, true);
+    const std::optional<int> kind = checked_name(sh, ws, name, 14, place::kWorksheetProbe, true);
     if (!kind) continue;
     sh.state.default_data_set = name;
     keys_off(sh, {2, 4});
@@ -359,7 +350,7 @@ ScreenId copy_screen(Shell& sh, Worksheet& ws) {
   shell::print_at(sh, 25, 1, std::string(kPromptFooter) + shell::drive_text(ws.drive));
   keys_off(sh, {1, 5, 9, 10});
   sh.keys.bind(2, shell::to(ScreenId::kMainMenu));
-  shell::bind_file_listing(sh, ws.drive, 5);
+  shell::bind_file_listing(sh, ws.drive, shell::return_to::kWorksheetCopy);
   shell::title_header(sh);
   shell::print_at(sh, 7, 20, "EDIT - Copy data from another file");
   shell::print_name_at(sh, 9, 15, "Current data set =========================> ",
@@ -372,7 +363,7 @@ ScreenId copy_screen(Shell& sh, Worksheet& ws) {
       keys_off(sh, {2, 4});
       return ScreenId::kWorksheetPage;
     }
-    if (!checked_name(sh, ws, name, 17, place::kCopyProbe, false)) continue;
+    if (!checked_name(sh, ws, name, 17, place::kWorksheetCopyProbe, false)) continue;
     keys_off(sh, {2, 4});
     return load_into_worksheet(sh, ws, name);
   }
