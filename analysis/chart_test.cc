@@ -117,10 +117,10 @@ std::map<std::string, ReadPanel> read_panels(const std::vector<Element>& svg) {
       for (const Element& t : svg) {
         if (t.name != "text") continue;
         const double tx = number(t, "x"), ty = number(t, "y");
-        if (t.attrs.at("class") == "x-tick" && tx >= p.left - 0.5 && tx <= p.right + 0.5 &&
-            ty > p.bottom && ty < p.bottom + 20)
+        if (t.attrs.at("class") == "tick-label x-tick" && tx >= p.left - 0.5 &&
+            tx <= p.right + 0.5 && ty > p.bottom && ty < p.bottom + 20)
           xs.emplace_back(tx, std::stod(t.text));
-        if (t.attrs.at("class") == "y-tick" && tx < p.left && tx > p.left - 12 &&
+        if (t.attrs.at("class") == "tick-label y-tick" && tx < p.left && tx > p.left - 12 &&
             ty >= p.top - 0.5 && ty <= p.bottom + 5)
           ys.emplace_back(ty - 4, std::stod(t.text));  // the label's baseline sits 4 below
       }
