@@ -353,7 +353,7 @@ std::unique_ptr<Writer> make_html_writer(PageOptions options) {
 double page_bytes(const PageOptions& options) {
   // Measured on the sample populations: the input, and a table and a chart panel per family.
   const double families = options.families.empty() ? 9 : double(options.families.size());
-  return 6000 + families * 15500;
+  return 6000 + families * 13300;
 }
 
 }  // namespace zelk::analysis
