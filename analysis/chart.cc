@@ -67,11 +67,24 @@ int family_named(std::string_view name) {
 
 // ---- Axes ----
 
+std::optional<ScaleType> scale_named(std::string_view name) {
+  if (name == "linear") return ScaleType::linear;
+  if (name == "log") return ScaleType::log;
+  return std::nullopt;
+}
+
 int Ticks::count() const {
+  if (log) return int(marks.size());
   return int(std::lround((last - first) / step)) + 1;
 }
 
+double Ticks::fraction(double v) const {
+  if (log) return std::log(v / first) / std::log(last / first);
+  return (v - first) / (last - first);
+}
+
 double Ticks::at(int i) const {
+  if (log) return marks[i];
   // From whole multiples of the step, to the places shown, so that 0.1 + 0.2 never shows.
   const double scale = std::pow(10.0, decimals);
   return std::round((std::round(first / step) + i) * step * scale) / scale;
@@ -99,6 +112,54 @@ Ticks round_ticks(double low, double high, double min_step, int max_intervals) {
       t.decimals = std::max(0, int(-std::floor(std::log10(step) + 1e-9)));
       return t;
     }
+}
+
+namespace {
+
+// The places a value needs after the point to show its first significant digit.
+int places_of(double v) {
+  return std::max(0, int(-std::floor(std::log10(v) + 1e-9)));
+}
+
+}  // namespace
+
+Ticks log_ticks(double low, double high, double length, double min_gap) {
+  if (!(high > low)) low /= 1.1, high *= 1.1;
+  static const std::vector<double> kSets[] = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 5}, {1}};
+  const int lowest = int(std::floor(std::log10(low))) - 1;
+  const int highest = int(std::ceil(std::log10(high))) + 1;
+  Ticks t;
+  t.log = true;
+  for (int every = 1;; every *= 2)  // beyond single decades: every second, fourth ... decade
+    for (const std::vector<double>& set : kSets) {
+      if (every > 1 && set.size() > 1) continue;
+      std::vector<double> all;
+      for (int e = lowest; e <= highest; ++e) {
+        if (e % every != 0) continue;
+        for (const double m : set) all.push_back(m * std::pow(10.0, e));
+      }
+      std::size_t first = 0, last = all.size() - 1;
+      while (first + 1 < all.size() && all[first + 1] <= low * (1 + 1e-9)) ++first;
+      while (last > first + 1 && all[last - 1] >= high * (1 - 1e-9)) --last;
+      t.marks.assign(all.begin() + first, all.begin() + last + 1);
+      t.first = t.marks.front();
+      t.last = t.marks.back();
+      double closest = length;
+      for (std::size_t i = 1; i < t.marks.size(); ++i)
+        closest = std::min(
+            closest, length * std::log(t.marks[i] / t.marks[i - 1]) / std::log(t.last / t.first));
+      if (closest < min_gap && !(set.size() == 1 && every > 64)) continue;
+      t.decimals = 0;
+      for (const double v : t.marks) t.decimals = std::max(t.decimals, places_of(v));
+      return t;
+    }
+}
+
+std::string tick_label(const Ticks& ticks, int i) {
+  const double v = ticks.at(i);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", ticks.log ? places_of(v) : ticks.decimals, v);
+  return std::string(buf) == "-0" ? "0" : buf;
 }
 
 std::vector<Point> shape_outline(Shape shape, double r) {
@@ -159,6 +220,12 @@ constexpr double kPanelTitleSize = 12;
 constexpr double kLegendSize = 12;
 constexpr double kLeftPad = 60, kTopPad = 24, kBottomPad = 42, kRightPad = 16;
 constexpr double kLegendLine = 20, kLegendSample = 30;
+// A y tick label ends this far left of its panel; the axis title keeps this far from the
+// widest label, and stands at least kTitleOffset left of the panel.
+constexpr double kTickGap = 7, kTitleGap = 4, kTitleOffset = 46;
+// The share of a font's size that its box reaches above and below the baseline (generous
+// for the common sans fonts).
+constexpr double kAscent = 0.95, kDescent = 0.25;
 
 std::size_t code_points(std::string_view s) {
   return std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; });
@@ -168,6 +235,13 @@ std::size_t code_points(std::string_view s) {
 // fonts, so that the layout needs no font metrics.
 double text_width(std::string_view s, double size, bool bold = false) {
   return double(code_points(s)) * size * (bold ? 0.66 : 0.6);
+}
+
+// The same for a number, whose digits are wider than the average letter.
+double number_width(std::string_view s, double size) {
+  double em = 0;
+  for (const char c : s) em += c == '.' ? 0.37 : c == '-' ? 0.42 : 0.64;
+  return em * size;
 }
 
 // The grid of panels: the Coale-Demeny families in one row and the others in the next
@@ -202,12 +276,9 @@ std::string panel_title(int family) {
 
 struct Scale {
   const Panel& panel;
-  double x(double v) const {
-    return panel.area.x + (v - panel.x.first) / (panel.x.last - panel.x.first) * panel.area.width;
-  }
+  double x(double v) const { return panel.area.x + panel.x.fraction(v) * panel.area.width; }
   double y(double v) const {
-    return panel.area.y + panel.area.height -
-           (v - panel.y.first) / (panel.y.last - panel.y.first) * panel.area.height;
+    return panel.area.y + panel.area.height - panel.y.fraction(v) * panel.area.height;
   }
 };
 
@@ -236,13 +307,92 @@ Text text(Point at, std::string s, double size, Anchor anchor, std::string role)
   return t;
 }
 
-std::string tick_label(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return std::string(buf) == "-0" ? "0" : buf;
+// What a panel shows of an estimate: its reference date and value, when the measure has one
+// and the scale can place it. The y ranges are made from these, so whatever is drawn for an
+// estimate fits its panel.
+std::optional<Point> plotted(const Estimate& e, const Options& options) {
+  const std::optional<double> v = measure_value(e, options.measure);
+  if (!v || (options.scale == ScaleType::log && !(*v > 0))) return std::nullopt;
+  return Point{e.reference_date, *v};
 }
 
-void draw_axes(Drawing& d, const Panel& p, const std::string& title, Measure measure) {
+struct Range {
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  void add(double v) { low = std::min(low, v), high = std::max(high, v); }
+  bool empty() const { return !(low <= high); }
+};
+
+// What all panels of a chart share, and each panel's y scale.
+struct Frame {
+  Grid grid;
+  bool single = false;
+  double plot_w = 0, plot_h = 0, r = 0;
+  double left_pad = kLeftPad, title_offset = kTitleOffset;
+  Ticks x;
+  std::vector<std::pair<int, Ticks>> y;  // by family, in the grid's order
+  double cell_w() const { return left_pad + plot_w + kRightPad; }
+  double cell_h() const { return kTopPad + plot_h + kBottomPad; }
+  const Ticks& y_of(int family) const {
+    for (const auto& [f, t] : y)
+      if (f == family) return t;
+    return y.front().second;
+  }
+};
+
+Ticks y_ticks(Range range, const Options& options, double plot_h) {
+  if (options.scale == ScaleType::log) {
+    if (range.empty()) range = {0.01, 0.1};
+    // A little room, so that no marker sits on the frame.
+    const double pad = std::max(1.02, std::pow(range.high / range.low, 0.04));
+    return log_ticks(range.low / pad, range.high * pad, plot_h, 20);
+  }
+  if (range.empty()) range = {0, 0.1};
+  const double pad = (range.high - range.low) * 0.04;
+  // As many round ticks as the labels leave room for.
+  return round_ticks(std::max(0.0, range.low - pad), range.high + pad, 0, int(plot_h / 34));
+}
+
+Frame frame_of(const std::vector<Population>& pops, const Options& options) {
+  Frame f;
+  f.grid = grid_of(options.families);
+  f.single = f.grid.rows.size() == 1 && f.grid.rows[0].size() == 1;
+  f.plot_w = f.single ? 640 : 240, f.plot_h = f.single ? 400 : 170;
+  f.r = f.single ? 4.5 : 3.5;
+  std::vector<int> shown;
+  for (const auto& row : f.grid.rows) shown.insert(shown.end(), row.begin(), row.end());
+
+  Range x, all;
+  std::vector<Range> by_family(10);
+  for (const Population& pop : pops) {
+    x.add(pop.enumeration_date);
+    for (const Estimate& e : pop.estimates) {
+      if (std::find(shown.begin(), shown.end(), e.family) == shown.end()) continue;
+      const std::optional<Point> at = plotted(e, options);
+      if (!at) continue;
+      x.add(at->x);
+      all.add(at->y);
+      by_family[e.family].add(at->y);
+    }
+  }
+  if (x.empty()) x = {2000, 2000};
+  const double x_pad = (x.high - x.low) * 0.03;
+  f.x = round_ticks(x.low - x_pad, x.high + x_pad, 1, int(f.plot_w / 48));
+  for (const int family : shown)
+    f.y.emplace_back(family,
+                     y_ticks(options.free_scales ? by_family[family] : all, options, f.plot_h));
+
+  // Room for the widest y tick label and, beside it, the axis title.
+  double widest = 0;
+  for (const auto& [family, ticks] : f.y)
+    for (int i = 0; i < ticks.count(); ++i)
+      widest = std::max(widest, number_width(tick_label(ticks, i), kLabelSize));
+  f.title_offset = std::max(kTitleOffset, kTickGap + widest + kTitleGap + kDescent * kLabelSize);
+  f.left_pad = std::max(kLeftPad, f.title_offset + kAscent * kLabelSize + 2);
+  return f;
+}
+
+void draw_axes(Drawing& d, const Panel& p, const std::string& title, Measure measure,
+               double title_offset) {
   const Scale s{p};
   const Rect& a = p.area;
   d.items.push_back(rect(a.x, a.y, a.width, a.height, kWhite));
@@ -252,8 +402,8 @@ void draw_axes(Drawing& d, const Panel& p, const std::string& title, Measure mea
     Polyline tick = line({x, a.y + a.height}, {x, a.y + a.height + 4}, {kFrame, 1, {}}, "x-tick");
     tick.value = v;
     d.items.push_back(tick);
-    Text label = text({x, a.y + a.height + 16}, tick_label(v, p.x.decimals), kLabelSize,
-                      Anchor::middle, "x-tick");
+    Text label =
+        text({x, a.y + a.height + 16}, tick_label(p.x, i), kLabelSize, Anchor::middle, "x-tick");
     label.value = v;
     d.items.push_back(label);
   }
@@ -264,7 +414,7 @@ void draw_axes(Drawing& d, const Panel& p, const std::string& title, Measure mea
     tick.value = v;
     d.items.push_back(tick);
     Text label =
-        text({a.x - 7, y + 4}, tick_label(v, p.y.decimals), kLabelSize, Anchor::end, "y-tick");
+        text({a.x - kTickGap, y + 4}, tick_label(p.y, i), kLabelSize, Anchor::end, "y-tick");
     label.value = v;
     d.items.push_back(label);
   }
@@ -278,14 +428,19 @@ void draw_axes(Drawing& d, const Panel& p, const std::string& title, Measure mea
   d.items.push_back(heading);
   d.items.push_back(text({a.x + a.width / 2, a.y + a.height + 34}, "Reference date", kLabelSize,
                          Anchor::middle, "axis-title"));
-  Text y_title = text({a.x - 46, a.y + a.height / 2}, std::string(measure_label(measure)),
+  Text y_title = text({a.x - title_offset, a.y + a.height / 2}, std::string(measure_label(measure)),
                       kLabelSize, Anchor::middle, "axis-title");
   y_title.vertical = true;
   d.items.push_back(y_title);
 }
 
-void draw_series(Drawing& d, const Panel& p, int family, const std::vector<Population>& pops,
-                 Measure measure, double r) {
+// Estimates the chart leaves out.
+struct LeftOut {
+  int above_table = 0, below_table = 0, not_positive = 0;
+};
+
+void draw_series(Drawing& d, LeftOut& left_out, const Panel& p, int family,
+                 const std::vector<Population>& pops, const Options& options, double r) {
   const Scale s{p};
   const Rect& a = p.area;
   for (std::size_t i = 0; i < pops.size(); ++i) {
@@ -315,13 +470,16 @@ void draw_series(Drawing& d, const Panel& p, int family, const std::vector<Popul
     run.family = p.family;
     for (int g = 1; g <= 7; ++g) {
       const Estimate* e = by_group[g];
-      const std::optional<double> v = e ? measure_value(*e, measure) : std::nullopt;
-      if (!v) {
-        if (e) (e->placement == Placement::above_table ? d.above_table : d.below_table)++;
+      const std::optional<Point> value = e ? plotted(*e, options) : std::nullopt;
+      if (!value) {
+        if (e)
+          (e->placement == Placement::above_table   ? left_out.above_table
+           : e->placement == Placement::below_table ? left_out.below_table
+                                                    : left_out.not_positive)++;
         end_run();
         continue;
       }
-      const Point at{s.x(e->reference_date), s.y(*v)};
+      const Point at{s.x(value->x), s.y(value->y)};
       // The youngest women's estimate is known to be biased: shown, not joined.
       if (g > 1) run.points.push_back(at);
       Marker m;
@@ -333,13 +491,31 @@ void draw_series(Drawing& d, const Panel& p, int family, const std::vector<Popul
       m.population = pops[i].name;
       m.family = p.family;
       m.age_group = analysis::age_group_label(g);
-      m.date = e->reference_date;
-      m.value = *v;
+      m.date = value->x;
+      m.value = value->y;
       markers.push_back(m);
     }
     end_run();
   }
   for (Marker& m : markers) d.items.push_back(std::move(m));
+}
+
+// A panel whose cell's top left corner is (left, top).
+Panel place_panel(const Frame& f, int family, double left, double top) {
+  Panel p;
+  p.family = analysis::family_name(family);
+  p.area = rect(left + f.left_pad, top + kTopPad, f.plot_w, f.plot_h, std::nullopt);
+  p.x = f.x;
+  p.y = f.y_of(family);
+  return p;
+}
+
+void draw_panel(Drawing& d, LeftOut& left_out, const Frame& f, int family, double left, double top,
+                const std::vector<Population>& pops, const Options& options) {
+  const Panel p = place_panel(f, family, left, top);
+  d.panels.push_back(p);
+  draw_axes(d, p, panel_title(family), options.measure, f.title_offset);
+  draw_series(d, left_out, p, family, pops, options, f.r);
 }
 
 struct LegendEntry {
@@ -396,82 +572,21 @@ std::string count_text(int n) {
   return std::to_string(n) + (n == 1 ? " estimate" : " estimates");
 }
 
-}  // namespace
-
-Drawing lay_out(const std::vector<Population>& pops, const Options& options) {
-  Drawing d;
-  const Grid grid = grid_of(options.families);
-  const bool single = grid.rows.size() == 1 && grid.rows[0].size() == 1;
-  const double plot_w = single ? 640 : 240, plot_h = single ? 400 : 170;
-  const double r = single ? 4.5 : 3.5;
-  std::size_t columns = 0;
-  for (const auto& row : grid.rows) columns = std::max(columns, row.size());
-  std::vector<int> shown;
-  for (const auto& row : grid.rows) shown.insert(shown.end(), row.begin(), row.end());
-
-  // One scale for every panel, so that families compare at a glance.
-  double x_low = std::numeric_limits<double>::infinity(), x_high = -x_low;
-  double y_low = x_low, y_high = -x_low;
-  for (const Population& pop : pops) {
-    x_low = std::min(x_low, pop.enumeration_date);
-    x_high = std::max(x_high, pop.enumeration_date);
-    for (const Estimate& e : pop.estimates) {
-      if (std::find(shown.begin(), shown.end(), e.family) == shown.end()) continue;
-      const std::optional<double> v = measure_value(e, options.measure);
-      if (!v) continue;
-      x_low = std::min(x_low, e.reference_date);
-      x_high = std::max(x_high, e.reference_date);
-      y_low = std::min(y_low, *v);
-      y_high = std::max(y_high, *v);
-    }
-  }
-  if (!(x_low <= x_high)) x_low = x_high = 2000;
-  if (!(y_low <= y_high)) y_low = 0, y_high = 0.1;
-  // A little room, so that no marker sits on the frame.
-  const double x_pad = (x_high - x_low) * 0.03, y_pad = (y_high - y_low) * 0.04;
-  // As many round ticks as the labels leave room for.
-  const Ticks x_ticks = round_ticks(x_low - x_pad, x_high + x_pad, 1, int(plot_w / 48));
-  const Ticks y_ticks =
-      round_ticks(std::max(0.0, y_low - y_pad), y_high + y_pad, 0, int(plot_h / 34));
-
-  const double cell_w = kLeftPad + plot_w + kRightPad, cell_h = kTopPad + plot_h + kBottomPad;
-  d.width = 2 * kMargin + double(columns) * cell_w;
-  d.title = options.title.empty()
-                ? std::string(names_of(options.measure).title) + " by reference date"
-                : options.title;
-  d.width = std::max(d.width, 2 * kMargin + text_width(d.title, kTitleSize, true));
-  d.items.push_back(rect(0, 0, 0, 0, kWhite));  // sized below
-  Text title = text({kMargin, kMargin + kTitleSize}, d.title, kTitleSize, Anchor::start, "title");
-  title.bold = true;
-  d.items.push_back(title);
-
-  const double grid_top = kMargin + kTitleSize + 14;
-  for (std::size_t row = 0; row < grid.rows.size(); ++row)
-    for (std::size_t col = 0; col < grid.rows[row].size(); ++col) {
-      const int family = grid.rows[row][col];
-      Panel p;
-      p.family = analysis::family_name(family);
-      p.area = rect(kMargin + double(col) * cell_w + kLeftPad,
-                    grid_top + double(row) * cell_h + kTopPad, plot_w, plot_h, std::nullopt);
-      p.x = x_ticks;
-      p.y = y_ticks;
-      d.panels.push_back(p);
-      draw_axes(d, p, panel_title(family), options.measure);
-      draw_series(d, p, family, pops, options.measure, r);
-    }
-
-  double bottom = grid_top + double(grid.rows.size()) * cell_h;
-  bottom = draw_legend(d, pops, bottom + 4, r);
-  const int left_out = d.above_table + d.below_table;
+std::vector<std::string> notes_of(const std::vector<Population>& pops, const LeftOut& left_out,
+                                  const Options& options) {
+  const int outside = left_out.above_table + left_out.below_table;
   std::string note;
   if (pops.empty())
     note = "No estimated population to show.";
-  else if (left_out > 0)
-    note = "Not shown: " + count_text(left_out) + " outside the model life tables (" +
-           std::to_string(d.above_table) + " above the highest mortality of the table, " +
-           std::to_string(d.below_table) + " below the lowest).";
+  else if (outside > 0)
+    note = "Not shown: " + count_text(outside) + " outside the model life tables (" +
+           std::to_string(left_out.above_table) + " above the highest mortality of the table, " +
+           std::to_string(left_out.below_table) + " below the lowest).";
   std::vector<std::string> notes;
   if (!note.empty()) notes.push_back(note);
+  if (left_out.not_positive > 0)
+    notes.push_back("Not shown on the log scale: " + count_text(left_out.not_positive) +
+                    " of zero.");
   if (!options.not_estimated.empty()) {
     std::string names;
     for (const std::string& name : options.not_estimated)
@@ -482,7 +597,39 @@ Drawing lay_out(const std::vector<Population>& pops, const Options& options) {
   }
   if (!options.life_tables.empty())
     notes.push_back("Model life tables: " + options.life_tables + ".");
-  for (const std::string& line : notes) {
+  return notes;
+}
+
+}  // namespace
+
+Drawing lay_out(const std::vector<Population>& pops, const Options& options) {
+  Drawing d;
+  const Frame f = frame_of(pops, options);
+  std::size_t columns = 0;
+  for (const auto& row : f.grid.rows) columns = std::max(columns, row.size());
+
+  d.width = 2 * kMargin + double(columns) * f.cell_w();
+  d.title = options.title.empty()
+                ? std::string(names_of(options.measure).title) + " by reference date"
+                : options.title;
+  d.width = std::max(d.width, 2 * kMargin + text_width(d.title, kTitleSize, true));
+  d.items.push_back(rect(0, 0, 0, 0, kWhite));  // sized below
+  Text title = text({kMargin, kMargin + kTitleSize}, d.title, kTitleSize, Anchor::start, "title");
+  title.bold = true;
+  d.items.push_back(title);
+
+  LeftOut left_out;
+  const double grid_top = kMargin + kTitleSize + 14;
+  for (std::size_t row = 0; row < f.grid.rows.size(); ++row)
+    for (std::size_t col = 0; col < f.grid.rows[row].size(); ++col)
+      draw_panel(d, left_out, f, f.grid.rows[row][col], kMargin + double(col) * f.cell_w(),
+                 grid_top + double(row) * f.cell_h(), pops, options);
+  d.above_table = left_out.above_table;
+  d.below_table = left_out.below_table;
+
+  double bottom = grid_top + double(f.grid.rows.size()) * f.cell_h();
+  bottom = draw_legend(d, pops, bottom + 4, f.r);
+  for (const std::string& line : notes_of(pops, left_out, options)) {
     d.items.push_back(
         text({kMargin, bottom + kLegendSize + 6}, line, kLegendSize, Anchor::start, "note"));
     d.width = std::max(d.width, 2 * kMargin + text_width(line, kLegendSize));
@@ -491,6 +638,36 @@ Drawing lay_out(const std::vector<Population>& pops, const Options& options) {
   d.height = bottom + kMargin;
   std::get<Rect>(d.items[0]) = rect(0, 0, d.width, d.height, kWhite);
   return d;
+}
+
+Pieces lay_out_pieces(const std::vector<Population>& pops, const Options& options) {
+  Pieces pieces;
+  const Frame f = frame_of(pops, options);
+  constexpr double kEdge = 4;  // around each piece
+  LeftOut left_out;
+  for (const auto& row : f.grid.rows)
+    for (const int family : row) {
+      Drawing d;
+      d.title = panel_title(family);
+      d.width = f.cell_w() + 2 * kEdge;
+      d.height = f.cell_h() + 2 * kEdge;
+      d.items.push_back(rect(0, 0, d.width, d.height, kWhite));
+      draw_panel(d, left_out, f, family, kEdge, kEdge, pops, options);
+      pieces.panels.push_back(std::move(d));
+    }
+  Drawing& legend = pieces.legend;
+  legend.title = "Legend";
+  legend.width = f.cell_w() + 2 * kEdge;
+  for (const Population& p : pops)
+    legend.width = std::max(
+        legend.width, 2 * kMargin + kLegendSample + 10 + text_width(p.name, kLegendSize) + 24);
+  legend.items.push_back(rect(0, 0, 0, 0, kWhite));  // sized below
+  legend.height = draw_legend(legend, pops, kEdge, f.r) + kEdge;
+  std::get<Rect>(legend.items[0]) = rect(0, 0, legend.width, legend.height, kWhite);
+  legend.above_table = left_out.above_table;
+  legend.below_table = left_out.below_table;
+  pieces.notes = notes_of(pops, left_out, options);
+  return pieces;
 }
 
 // ---- Text ----

@@ -38,8 +38,18 @@ struct Population {
   std::vector<Estimate> estimates;
 };
 
+// How values map onto a panel's height: evenly, or evenly in their logarithm (which shows
+// low and high mortality alike; values of zero or less have no place on it).
+enum class ScaleType { linear, log };
+
+// From the option's spelling: linear, log.
+std::optional<ScaleType> scale_named(std::string_view name);
+
 struct Options {
   Measure measure = Measure::q5;
+  ScaleType scale = ScaleType::linear;
+  // One y range for every panel, so that families compare at a glance; or each panel its own.
+  bool free_scales = false;
   std::vector<int> families;  // in the order given; empty: all nine
   std::string title;          // empty: "<measure> by reference date"
   // Populations that could not be estimated: named in the note under the chart.
@@ -57,17 +67,30 @@ int family_named(std::string_view name);
 
 // ---- Axes ----
 
-// A scale with round ticks: every multiple of `step` from `first` to `last`.
+// A scale with round ticks: every multiple of `step` from `first` to `last`; on a log scale
+// the round values in `marks`, from `first` to `last`.
 struct Ticks {
   double first = 0, last = 0, step = 1;
   int decimals = 0;  // enough to tell the ticks apart
+  bool log = false;
+  std::vector<double> marks;
   int count() const;
   double at(int i) const;
+  // Where v lies between first (0) and last (1).
+  double fraction(double v) const;
 };
 
 // Round ticks covering [low, high]: the finest step of 1, 2 or 5 times a power of ten, and
 // at least `min_step` (1 for calendar years), that needs no more than `max_intervals`.
 Ticks round_ticks(double low, double high, double min_step, int max_intervals);
+
+// Log-scale ticks covering [low, high] (both above zero): 1, 2, 3 ... 9, else 1, 2 and 5,
+// else 1 times powers of ten, the finest set whose neighbours stand `min_gap` pixels apart
+// on an axis `length` pixels long.
+Ticks log_ticks(double low, double high, double length, double min_gap);
+
+// A tick's label: the ticks' decimals on a linear scale, a log scale's each its own.
+std::string tick_label(const Ticks& ticks, int i);
 
 // ---- The drawing ----
 
@@ -120,6 +143,7 @@ struct Text {
   Colour colour;
   std::string role;  // "title", "panel-title", "x-tick", "y-tick", "axis-title", "legend", "note"
   double value = 0;  // a tick label's value
+  bool tick_label() const { return role == "x-tick" || role == "y-tick"; }
 };
 
 // One plotted estimate.
@@ -153,6 +177,15 @@ struct Drawing {
 
 // Lays out the chart; every population gets a series in every panel.
 Drawing lay_out(const std::vector<Population>& populations, const Options& options);
+
+// The same chart in pieces that a page can flow: a drawing for each panel (on the scales of
+// the whole chart, without its title), one for the legend, and the notes as text.
+struct Pieces {
+  std::vector<Drawing> panels;
+  Drawing legend;
+  std::vector<std::string> notes;
+};
+Pieces lay_out_pieces(const std::vector<Population>& populations, const Options& options);
 
 // ---- Writers ----
 

@@ -1,6 +1,7 @@
 // zelk chart: the estimates of many populations by reference date, as SVG or PNG; and zelk
 // report: their report, or one HTML page with their charts.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <ostream>
 
@@ -44,6 +45,12 @@ const std::string_view kChartHelpEnd =
     "\n"
     "Without -o the chart is written as SVG to standard output.\n";
 
+// Beyond these many populations in one picture or page a warning comes first; beyond the
+// second, nothing is drawn without --force.
+constexpr std::size_t kWarnAbove = 500, kRefuseAbove = 20000;
+
+constexpr std::string_view kForceHelp = "draw more than 20000 populations all the same";
+
 const std::vector<OptionSpec>& chart_options() {
   static const std::vector<OptionSpec> specs = [] {
     std::vector<OptionSpec> s = {
@@ -53,10 +60,17 @@ const std::vector<OptionSpec>& chart_options() {
          "a panel for FAMILY (NORTH, SOUTH, EAST, WEST, LATIN_AM, CHILEAN, SO_ASIAN, "
          "FAR_EAST, GENERAL); repeatable; without it all nine"},
         {"title", 0, "TEXT", "the chart's title"},
+        {"scale", 0, "SCALE",
+         "linear (the default) or log: the y axis even in the measure or in its logarithm"},
+        {"scales", 0, "SHARED",
+         "shared (the default): one y range for every panel; free: each panel its own"},
+        {"force", 0, "", kForceHelp},
     };
     s.insert(s.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
     // -o names the picture: its ending tells SVG from PNG.
-    s[3].help = "write to FILE.svg or FILE.png (made beside it, moved over it when complete)";
+    for (OptionSpec& o : s)
+      if (o.long_name == "output")
+        o.help = "write to FILE.svg or FILE.png (made beside it, moved over it when complete)";
     return s;
   }();
   return specs;
@@ -74,7 +88,13 @@ const std::string_view kReportHelp =
 
 const std::vector<OptionSpec>& report_options() {
   static const std::vector<OptionSpec> specs = [] {
-    std::vector<OptionSpec> s = {{"html", 0, "", "write one HTML page"}};
+    std::vector<OptionSpec> s = {
+        {"html", 0, "", "write one HTML page"},
+        {"family", 0, "FAMILY",
+         "with --html: the tables and chart panels of FAMILY only (as for 'zelk chart'); "
+         "repeatable; without it all nine"},
+        {"force", 0, "", "with --html: write more than 20000 populations all the same"},
+    };
     s.insert(s.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
     return s;
   }();
@@ -85,9 +105,82 @@ void tell_failure(Console& console, const Population& p, const PopulationResult&
   console.err << "zelk: " << (p.problem.empty() ? p.where + ": " + r.message : r.message) << "\n";
 }
 
+// The families named with --family, each once, in the order given.
+std::vector<int> families_asked(const ParsedArgs& parsed) {
+  std::vector<int> families;
+  if (const auto f = parsed.all_values.find("family"); f != parsed.all_values.end())
+    for (const std::string& name : f->second) {
+      const int family = chart::family_named(name);
+      if (family == 0)
+        throw UsageError("unknown family '" + name +
+                         "': NORTH, SOUTH, EAST, WEST, LATIN_AM, CHILEAN, SO_ASIAN, FAR_EAST "
+                         "or GENERAL");
+      if (std::find(families.begin(), families.end(), family) == families.end())
+        families.push_back(family);
+    }
+  return families;
+}
+
+// A picture or page of `count` populations: above kRefuseAbove an error unless forced,
+// above kWarnAbove a warning that tells its size. `what` is "in one chart" or "on one page".
+struct SizeGuard {
+  std::size_t count = 0, families = 9;
+  std::string_view what;
+  bool force = false;
+
+  std::string many() const { return std::to_string(count) + " populations " + std::string(what); }
+  std::string fewer() const {
+    if (families == 1) return "split the input (--family keeps one family already)";
+    return "--family FAMILY keeps fewer of the " + std::to_string(families) +
+           " families, or split the input";
+  }
+  void refuse_if_too_many() const {
+    if (count > kRefuseAbove && !force)
+      throw FileError(many() + " are more than " + std::to_string(kRefuseAbove) + ": " + fewer() +
+                      "; --force writes them all the same");
+  }
+  void warn(std::string_view size, std::ostream& err) const {
+    if (count > kWarnAbove)
+      err << "zelk: warning: " << many() << " make " << size << "; " << fewer() << "\n";
+  }
+};
+
+std::size_t families_shown(const std::vector<int>& asked) {
+  return asked.empty() ? 9 : asked.size();
+}
+
+std::string megabytes(double bytes) {
+  return std::to_string(std::max<long long>(1, std::llround(bytes / 1e6))) + " MB";
+}
+
+// The populations of a stream, counted as they are read.
+class CountedStream : public PopulationStream {
+ public:
+  CountedStream(PopulationStream& inputs, SizeGuard& guard, double bytes_each, std::ostream& err)
+      : inputs_(inputs), guard_(guard), bytes_each_(bytes_each), err_(err) {}
+  const std::vector<std::string>& identifier_names() const override {
+    return inputs_.identifier_names();
+  }
+  bool next(Population& population) override {
+    if (!inputs_.next(population)) return false;
+    ++guard_.count;
+    if (guard_.count == kWarnAbove + 1)
+      guard_.warn("over " + megabytes(double(kWarnAbove) * bytes_each_), err_);
+    if (guard_.count == kRefuseAbove + 1) guard_.refuse_if_too_many();
+    return true;
+  }
+
+ private:
+  PopulationStream& inputs_;
+  SizeGuard& guard_;
+  double bytes_each_;
+  std::ostream& err_;
+};
+
 struct ChartRequest {
   chart::Options options;
   bool png = false;
+  bool force = false;
 };
 
 ChartRequest chart_request(const ParsedArgs& parsed) {
@@ -97,17 +190,18 @@ ChartRequest chart_request(const ParsedArgs& parsed) {
     if (!measure) throw UsageError("unknown measure '" + m->second + "': q5, q1, q4_1 or q");
     request.options.measure = *measure;
   }
-  if (const auto f = parsed.all_values.find("family"); f != parsed.all_values.end())
-    for (const std::string& name : f->second) {
-      const int family = chart::family_named(name);
-      if (family == 0)
-        throw UsageError("unknown family '" + name +
-                         "': NORTH, SOUTH, EAST, WEST, LATIN_AM, CHILEAN, SO_ASIAN, FAR_EAST "
-                         "or GENERAL");
-      std::vector<int>& families = request.options.families;
-      if (std::find(families.begin(), families.end(), family) == families.end())
-        families.push_back(family);
-    }
+  request.options.families = families_asked(parsed);
+  if (const auto s = parsed.values.find("scale"); s != parsed.values.end()) {
+    const auto scale = chart::scale_named(s->second);
+    if (!scale) throw UsageError("unknown scale '" + s->second + "': linear or log");
+    request.options.scale = *scale;
+  }
+  if (const auto s = parsed.values.find("scales"); s != parsed.values.end()) {
+    if (s->second != "shared" && s->second != "free")
+      throw UsageError("unknown scales '" + s->second + "': shared or free");
+    request.options.free_scales = s->second == "free";
+  }
+  request.force = parsed.has("force");
   if (const auto t = parsed.values.find("title"); t != parsed.values.end())
     request.options.title = t->second;
   if (const auto target = output_target(parsed)) {
@@ -149,11 +243,16 @@ int chart_command(const std::vector<std::string>& args, Console& console) {
       estimated.push_back(population);
     }
     request.options.life_tables = table_set_text(in.tables.description());
+    const SizeGuard guard{series.size() + request.options.not_estimated.size(),
+                          families_shown(request.options.families), "in one chart", request.force};
+    guard.refuse_if_too_many();  // before anything is drawn
     const std::vector<std::string> names = legend_names(estimated);
     for (std::size_t i = 0; i < series.size(); ++i) series[i].name = names[i];
     const chart::Drawing drawing = chart::lay_out(series, request.options);
     Output output(in.output_target, in.console.out);
     output.buffer() = request.png ? chart::write_png(drawing) : chart::write_svg(drawing);
+    guard.warn(megabytes(double(output.buffer().size())) + (request.png ? " of PNG" : " of SVG"),
+               in.console.err);
     output.commit();
     return any_failed;
   };
@@ -161,17 +260,41 @@ int chart_command(const std::vector<std::string>& args, Console& console) {
 }
 
 int report_command(const std::vector<std::string>& args, Console& console) {
+  PageOptions page;
   CommandSpec command;
   command.name = "report";
   command.options = report_options();
   command.help = std::string(kReportHelp) + std::string(kInputHelp) + "\nOptions:\n";
   command.help_end = std::string(kStatusHelp);
-  command.body = [](const CommandInput& in) {
-    const bool html = in.args.has("html");
-    const TableSetDescription& set = in.tables.description();
+  command.read_options = [&](const ParsedArgs& parsed) {
+    if (!parsed.has("html") && (parsed.has("family") || parsed.has("force")))
+      throw UsageError("--family and --force go with --html");
+    page.families = families_asked(parsed);
+  };
+  command.body = [&](const CommandInput& in) {
+    if (!in.args.has("html"))
+      return write_populations(
+          in, [] { return make_writer(Format::report); }, default_jobs());
+    page.tables = in.tables.description();
+    SizeGuard guard{0, families_shown(page.families), "on one page", in.args.has("force")};
+    const auto& files = in.args.operands;
+    if (std::find(files.begin(), files.end(), "-") == files.end()) {
+      // The files are read once more to be counted: the page streams, and its size must be
+      // known before its first line.
+      const std::unique_ptr<PopulationStream> counting = open_inputs(files, -1);
+      Population p;
+      while (counting->next(p)) ++guard.count;
+      guard.refuse_if_too_many();
+      guard.warn("about " + megabytes(double(guard.count) * page_bytes(page)), in.console.err);
+      return write_populations(
+          in, [&] { return make_html_writer(page); }, default_jobs());
+    }
+    // Standard input is read once: counted as it comes, warned of and refused before the
+    // population past the bound is written.
+    CountedStream counted(in.inputs, guard, page_bytes(page), in.console.err);
+    const CommandInput counted_input{in.args, in.console, in.tables, counted, in.output_target};
     return write_populations(
-        in, [html, &set] { return html ? make_html_writer(set) : make_writer(Format::report); },
-        default_jobs());
+        counted_input, [&] { return make_html_writer(page); }, default_jobs());
   };
   return run_command(command, args, console);
 }

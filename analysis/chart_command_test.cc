@@ -96,6 +96,12 @@ TEST_F(ChartCommand, OptionsAndTheirErrors) {
       {{"report", "--html", "--measure", "q1", "@regions.csv"}, 2, "unknown option --measure"},
       {{"report", "--html", "-o", "@page.html", "@failing.csv"}, 1, "failing.csv lines 16-22"},
       {{"report", "@regions.csv"}, 0, ""},
+      {{"chart", "--scale", "cubic", "@regions.csv"}, 2, "unknown scale 'cubic': linear or log"},
+      {{"chart", "--scales", "loose", "@regions.csv"}, 2, "unknown scales 'loose': shared or free"},
+      {{"chart", "--scale", "log", "--scales", "free", "@regions.csv"}, 0, ""},
+      {{"report", "--family", "WEST", "@regions.csv"}, 2, "--family and --force go with --html"},
+      {{"report", "--force", "@regions.csv"}, 2, "--family and --force go with --html"},
+      {{"report", "--html", "--family", "EAST", "--family", "LATIN_AM", "@regions.csv"}, 0, ""},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -168,13 +174,99 @@ TEST_F(ChartCommand, ReportWithoutHtmlIsTheFixedLayoutReport) {
   EXPECT_EQ(report.out, estimate.out);
 }
 
+// `count` populations, each the first region of regions_csv under its own name.
+std::string many_populations(int count) {
+  const std::string one = regions_csv(false);
+  std::istringstream lines(one);
+  std::string header, line, rows;
+  std::getline(lines, header);
+  for (int g = 0; g < 7 && std::getline(lines, line); ++g)
+    rows += line.substr(line.find(',')) + "\n";
+  std::string csv = header + "\n";
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "R" + std::to_string(i);
+    for (std::size_t at = 0; at < rows.size();) {
+      const std::size_t end = rows.find('\n', at) + 1;
+      csv += name + rows.substr(at, end - at);
+      at = end;
+    }
+  }
+  return csv;
+}
+
+// Past 500 populations a warning names --family and the size, before the file is in
+// place; past 20000 nothing is written unless forced.
+TEST_F(ChartCommand, LargeChartsAndPagesAreWarnedOfOrRefused) {
+  write("501.csv", many_populations(501));
+  write("20001.csv", many_populations(20001));
+  const Outcome warned = zelk({"chart", "-o", "@chart.svg", "@501.csv"});
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_NE(warned.err.find("zelk: warning: 501 populations in one chart make "), std::string::npos)
+      << warned.err;
+  EXPECT_NE(warned.err.find("MB of SVG; --family FAMILY keeps fewer of the 9 families"),
+            std::string::npos)
+      << warned.err;
+  EXPECT_TRUE(fs::exists(folder_ / "chart.svg"));
+  const Outcome page =
+      zelk({"report", "--html", "--family", "WEST", "-o", "@page.html", "@501.csv"});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_NE(page.err.find("warning: 501 populations on one page make about "), std::string::npos)
+      << page.err;
+  EXPECT_NE(page.err.find("split the input (--family keeps one family already)"),
+            std::string::npos);
+  EXPECT_EQ(zelk({"chart", "-o", "@small.svg", "@regions.csv"}).err, "");
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"chart", "-o", "@big.svg", "@20001.csv"},
+        std::vector<std::string>{"report", "--html", "-o", "@big.html", "@20001.csv"},
+        std::vector<std::string>{"report", "--html", "@20001.csv"}}) {
+    const Outcome refused = zelk(args);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("20001 populations"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("are more than 20000: --family FAMILY keeps fewer"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("--force writes them all the same"), std::string::npos);
+    EXPECT_EQ(refused.out, "");
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "big.svg"));
+  EXPECT_FALSE(fs::exists(folder_ / "big.html"));
+  const Outcome forced =
+      zelk({"chart", "--force", "--family", "WEST", "-o", "@big.svg", "@20001.csv"});
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_NE(forced.err.find("warning: 20001 populations in one chart"), std::string::npos);
+  EXPECT_TRUE(fs::exists(folder_ / "big.svg"));
+}
+
+// The page's families are those asked for: their tables and chart panels, and a model
+// system's heading only above tables of its own.
+TEST_F(ChartCommand, ThePageShowsTheFamiliesAsked) {
+  const Outcome run =
+      zelk({"report", "--html", "--family", "WEST", "--family", "north", "@regions.csv"});
+  ASSERT_EQ(run.status, 0);
+  auto count = [&](const std::string& mark) {
+    std::size_t n = 0;
+    for (std::size_t at = run.out.find(mark); at != std::string::npos;
+         at = run.out.find(mark, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<div class=\"family\" data-family=\"WEST\">"), 3u);
+  EXPECT_EQ(count("<div class=\"family\" data-family=\"NORTH\">"), 3u);
+  EXPECT_EQ(count("<div class=\"family\" data-family="), 6u);
+  EXPECT_EQ(count("class=\"plot-area\""), 6u);
+  EXPECT_EQ(count("Tessaravendill models"), 0u);
+  EXPECT_EQ(count("Coale-Demeny models"), 3u);
+}
+
 TEST_F(ChartCommand, HelpNamesTheCommandsAndTheirOptions) {
   const Outcome top = zelk({"--help"});
   EXPECT_NE(top.out.find("  chart "), std::string::npos);
   EXPECT_NE(top.out.find("  report "), std::string::npos);
   const Outcome chart = zelk({"chart", "--help"});
   EXPECT_EQ(chart.status, 0);
-  for (const char* option : {"--measure", "--family", "--title", "--output", "--tables"})
+  for (const char* option : {"--measure", "--family", "--title", "--scale", "--scales", "--force",
+                             "--output", "--tables"})
     EXPECT_NE(chart.out.find(option), std::string::npos) << option;
   EXPECT_NE(zelk({"report", "--help"}).out.find("--html"), std::string::npos);
 }

@@ -68,8 +68,9 @@ void write(std::string& out, const Polyline& l) {
 }
 
 void write(std::string& out, const Text& t) {
-  out += "<text" + attr("class", t.role) + attr("x", num(t.at.x)) + attr("y", num(t.at.y)) +
-         attr("font-size", num(t.size));
+  // Tick labels share a class, whichever axis they label.
+  out += "<text" + attr("class", t.tick_label() ? "tick-label " + t.role : t.role) +
+         attr("x", num(t.at.x)) + attr("y", num(t.at.y)) + attr("font-size", num(t.size));
   if (t.anchor != Anchor::start)
     out += attr("text-anchor", t.anchor == Anchor::middle ? "middle" : "end");
   if (t.bold) out += attr("font-weight", "bold");

@@ -117,10 +117,10 @@ std::map<std::string, ReadPanel> read_panels(const std::vector<Element>& svg) {
       for (const Element& t : svg) {
         if (t.name != "text") continue;
         const double tx = number(t, "x"), ty = number(t, "y");
-        if (t.attrs.at("class") == "x-tick" && tx >= p.left - 0.5 && tx <= p.right + 0.5 &&
-            ty > p.bottom && ty < p.bottom + 20)
+        if (t.attrs.at("class") == "tick-label x-tick" && tx >= p.left - 0.5 &&
+            tx <= p.right + 0.5 && ty > p.bottom && ty < p.bottom + 20)
           xs.emplace_back(tx, std::stod(t.text));
-        if (t.attrs.at("class") == "y-tick" && tx < p.left && tx > p.left - 12 &&
+        if (t.attrs.at("class") == "tick-label y-tick" && tx < p.left && tx > p.left - 12 &&
             ty >= p.top - 0.5 && ty <= p.bottom + 5)
           ys.emplace_back(ty - 4, std::stod(t.text));  // the label's baseline sits 4 below
       }
@@ -188,6 +188,31 @@ TEST(RoundTicks, CoverTheRangeWithTheFinestRoundStepThatFits) {
   }
 }
 
+TEST(LogTicks, TheFinestRoundSetWhoseTicksStandApart) {
+  struct Case {
+    double low, high, length, min_gap;
+    std::vector<double> marks;
+    std::vector<std::string> labels;  // of the first and last
+  } cases[] = {
+      {0.071, 0.079, 170, 20, {0.07, 0.08}, {"0.07", "0.08"}},
+      {0.0071, 0.31, 170, 20, {0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5}, {"0.005", "0.5"}},
+      {0.12, 0.31, 170, 20, {0.1, 0.2, 0.3, 0.4}, {"0.1", "0.4"}},
+      {0.0071, 0.31, 60, 20, {0.001, 0.01, 0.1, 1}, {"0.001", "1"}},
+      {0.0001, 0.9, 40, 15, {0.0001, 0.01, 1}, {"0.0001", "1"}},  // every second decade
+      {0.2, 0.2, 170, 20, {0.1, 0.2, 0.3}, {"0.1", "0.3"}},       // one value gets a range
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high));
+    const Ticks t = log_ticks(c.low, c.high, c.length, c.min_gap);
+    ASSERT_EQ(t.count(), int(c.marks.size()));
+    for (int i = 0; i < t.count(); ++i) EXPECT_NEAR(t.at(i), c.marks[i], 1e-12);
+    EXPECT_EQ(tick_label(t, 0), c.labels[0]);
+    EXPECT_EQ(tick_label(t, t.count() - 1), c.labels[1]);
+    EXPECT_NEAR(t.fraction(t.first), 0, 1e-12);
+    EXPECT_NEAR(t.fraction(t.last), 1, 1e-12);
+  }
+}
+
 TEST(Names, MeasuresAndFamiliesReadBackFromTheirSpellings) {
   EXPECT_EQ(measure_named("q4_1"), Measure::q4_1);
   EXPECT_EQ(measure_named("Q5"), std::nullopt);
@@ -227,6 +252,79 @@ TEST(Svg, EachPointMapsBackToItsDateAndValue) {
       EXPECT_EQ(e.attrs.at("fill") == "#ffffff", e.attrs.at("data-age-group") == "15-19");
     }
     EXPECT_EQ(points, measure == Measure::q ? 2 * 63 : 2 * 63 - 3);
+  }
+}
+
+// On a log scale each point stands at the log of its value between its panel's tick labels;
+// with free scales each panel's labels span its own values, which a shared scale would
+// squash.
+TEST(Svg, LogAndFreeScalesPlaceEachPointByItsOwnPanelsLabels) {
+  std::vector<Population> pops = sample_populations();
+  for (Estimate& e : pops[0].estimates) {  // low mortality in the Coale-Demeny families
+    if (e.family >= 6) e.q5 /= 20;
+    if (e.family == 6 && e.age_group == 3) e.q = 0;  // no place on a log scale
+  }
+  for (const bool free : {false, true})
+    for (const ScaleType scale : {ScaleType::linear, ScaleType::log}) {
+      SCOPED_TRACE(std::string(free ? "free " : "shared ") +
+                   (scale == ScaleType::log ? "log" : "linear"));
+      Options o = options(Measure::q5, {}, "");
+      o.scale = scale;
+      o.free_scales = free;
+      const Drawing d = lay_out(pops, o);
+      const std::vector<Element> svg = parse(write_svg(d));
+      const auto panels = read_panels(svg);
+      ASSERT_EQ(panels.size(), 9u);
+      const auto through = [&](double v) { return scale == ScaleType::log ? std::log(v) : v; };
+      int points = 0;
+      for (const Element& e : svg) {
+        if (e.name != "path" || e.attrs.at("class") != "estimate") continue;
+        ++points;
+        const ReadPanel& p = panels.at(e.attrs.at("data-family"));
+        const double value = std::stod(e.attrs.at("data-value"));
+        const double px_per_unit =
+            (p.y.last_px - p.y.first_px) / (through(p.y.last_value) - through(p.y.first_value));
+        const double expected =
+            p.y.first_px + (through(value) - through(p.y.first_value)) * px_per_unit;
+        EXPECT_NEAR(translation(e).y, expected, 0.75) << e.attrs.at("data-family");
+      }
+      EXPECT_EQ(points, 2 * 63 - 3);
+      // A low panel's top label against a high panel's.
+      const double low_top = panels.at("WEST").y.last_value;
+      const double high_top = panels.at("GENERAL").y.last_value;
+      if (free)
+        EXPECT_LT(low_top * 1.5, high_top);
+      else
+        EXPECT_EQ(low_top, high_top);
+    }
+  Options o = options(Measure::q, {6}, "");
+  o.scale = ScaleType::log;
+  const std::vector<Element> svg = parse(write_svg(lay_out(pops, o)));
+  std::string notes;
+  for (const Element& e : svg)
+    if (e.name == "text" && e.attrs.at("class") == "note") notes += e.text;
+  EXPECT_EQ(notes, "Not shown on the log scale: 1 estimate of zero.");
+}
+
+// However small or large the values, the y axis title stands clear of the widest tick
+// label, by the layout's own generous measure of the label.
+TEST(Svg, TheAxisTitleClearsTheTickLabelsAtAnyRange) {
+  for (const double level : {0.0071, 0.3, 0.00004, 12.5}) {
+    SCOPED_TRACE(level);
+    std::vector<Population> pops = sample_populations();
+    for (Population& p : pops)
+      for (Estimate& e : p.estimates) e.q5 = level * (1 + 0.01 * e.age_group);
+    const Drawing d = lay_out(pops, options(Measure::q5, {9}, ""));
+    double title_right = 0, labels_left = 1e9;
+    for (const Item& item : d.items) {
+      const Text* t = std::get_if<Text>(&item);
+      if (!t) continue;
+      if (t->role == "axis-title" && t->vertical) title_right = t->at.x + 0.25 * t->size;
+      if (t->role == "y-tick")
+        labels_left = std::min(labels_left, t->at.x - double(t->text.size()) * 0.64 * t->size);
+    }
+    EXPECT_LT(title_right, labels_left);
+    EXPECT_GT(title_right - 0.95 * 11, 0);  // and the title is inside the picture
   }
 }
 

@@ -1,6 +1,9 @@
 #include "analysis/html_report.h"
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/chart.h"
@@ -54,24 +57,62 @@ td.outside { color: #8a3b00; font-style: italic; }
 .families { display: grid; grid-template-columns: repeat(auto-fill, minmax(26rem, 1fr)); gap: 1rem; }
 .family { border: 1px solid #ccc; border-radius: 4px; padding: .5rem; min-width: 0; }
 figure.chart { margin: 1rem 0 0; }
-figure.chart svg { max-width: 100%; height: auto; }
+.panels { display: flex; flex-wrap: wrap; gap: .5rem; align-items: flex-start; }
+.panel { min-width: 0; max-width: 100%; }
+.panel svg { display: block; max-width: 100%; height: auto; }
 figcaption { color: #444; font-size: .9rem; }
+figcaption p { margin: .2rem 0 0; }
 p.error { border-left: 4px solid #b00; padding: .3rem .6rem; background: #fff4f4; }
 p.note { color: #444; font-size: .9rem; }
 @media (max-width: 40rem) {
   body { padding: .5rem; font-size: 14px; }
   .families { grid-template-columns: 1fr; }
+  /* Each age group in two lines: q(1), 4q1 and q(5) first, the rest under them. */
+  .family .scroll { overflow-x: visible; }
+  .family table, .family thead, .family tbody { display: block; width: 100%; }
+  .family tr { display: grid; grid-template-columns: 3.4rem repeat(3, minmax(0, 1fr));
+    border-bottom: 1px solid #ddd; }
+  .family th, .family td { border: 0; padding: .05rem .3rem; }
+  .family tr > :nth-child(1) { grid-area: 1 / 1; }
+  .family tr > :nth-child(2) { grid-area: 2 / 1; }
+  .family tr > :nth-child(3) { grid-area: 2 / 2; }
+  .family tr > :nth-child(4) { grid-area: 2 / 3; }
+  .family tr > :nth-child(5) { grid-area: 2 / 4; }
+  .family tr > :nth-child(6) { grid-area: 1 / 2; }
+  .family tr > :nth-child(7) { grid-area: 1 / 3; }
+  .family tr > :nth-child(8) { grid-area: 1 / 4; }
+  .family tr > :nth-child(n+2):nth-child(-n+5) { color: #555; font-size: .85em; }
+  .family thead tr { background: #f2f2f2; }
+  .family td.outside { white-space: normal; }
 }
+@page { margin: 12mm;
+  @top-left { content: "Indirect estimates of child mortality"; font-size: 8pt; color: #555; }
+  @bottom-right { content: counter(page) " / " counter(pages); font-size: 8pt; color: #555; } }
 @media print {
-  body { max-width: none; padding: 0; font-size: 10pt; }
+  body { max-width: none; padding: 0; font-size: 8pt; line-height: 1.25; }
+  header { display: none; }
   section.population { break-before: page; margin: 0; }
   header + section.population { break-before: auto; }
+  h2 { font-size: 12pt; }
+  h3 { font-size: 9.5pt; margin: .7rem 0 .25rem; }
+  h4 { font-size: 8.5pt; margin: 0 0 .1rem; }
+  h2, h3, h4 { break-after: avoid; }
   .scroll { overflow: visible; }
-  .family, figure.chart { break-inside: avoid; }
-  .families { grid-template-columns: 1fr 1fr; }
+  .family, .panel, table.input, dl.facts { break-inside: avoid; }
+  .families { grid-template-columns: 1fr 1fr; gap: 2mm; }
+  .family { padding: 1mm; border-radius: 0; }
+  .family table { width: 100%; font-size: 1em; }
+  th, td { padding: .05rem .25rem; }
+  .family th, .family td { padding: .05rem .2rem; }
+  td.outside { white-space: normal; }
   th { background: none; }
+  p.note, figcaption { font-size: 7.5pt; margin: .3rem 0 0; }
+  figure.chart { margin: .5rem 0 0; }
+  .panels { gap: 1mm; }
+  .panel { width: calc((100% - 2mm) / 3); }
+  .panel svg { width: 100%; }
+  .panel.legend { width: auto; max-width: 100%; }
 }
-@page { margin: 12mm; }
 )";
 
 // What the data set's data type holds, in its records' order.
@@ -86,20 +127,33 @@ std::string age_label(int group) {
   return std::string(age_group_label(group));
 }
 
-// A table cell that names the figure it shows, so that a reader's tools can find it.
-std::string cell(std::string_view field, int family, int group, const std::string& shown) {
-  std::string out = "<td data-field=\"" + std::string(field) + "\"";
-  if (family > 0) out += " data-family=\"" + std::string(family_name(family)) + "\"";
-  out += " data-age-group=\"" + age_label(group) + "\">" + shown + "</td>";
-  return out;
+// The estimates' figures, named as the chart's points name them.
+bool is_measure(std::string_view field) {
+  for (const std::string_view m : {"q", "t", "reference_date", "q1", "q4_1", "q5"})
+    if (field == m) return true;
+  return false;
 }
 
-std::string outside_cell(std::string_view field, int family, int group, const AgeGroupEstimate& a,
-                         TableSet set) {
+// The attributes that name the figure a cell shows, so that a reader's tools can find it:
+// the CSV column, the family, the age group, and for an estimate its population and measure.
+std::string names(std::string_view field, int family, int group, std::string_view population) {
+  std::string out = "data-field=\"" + std::string(field) + "\"";
+  if (family > 0) out += " data-family=\"" + std::string(family_name(family)) + "\"";
+  out += " data-age-group=\"" + age_label(group) + "\"";
+  if (is_measure(field)) out += " data-measure=\"" + std::string(field) + "\"";
+  return out + " data-population=\"" + std::string(population) + "\"";
+}
+
+std::string cell(std::string_view field, int family, int group, std::string_view population,
+                 const std::string& shown) {
+  return "<td " + names(field, family, group, population) + ">" + shown + "</td>";
+}
+
+std::string outside_cell(std::string_view field, int family, int group, std::string_view population,
+                         const AgeGroupEstimate& a, TableSet set) {
   const bool above = a.placement == Placement::above_table;
-  return "<td class=\"outside\" data-field=\"" + std::string(field) + "\" data-family=\"" +
-         std::string(family_name(family)) + "\" data-age-group=\"" + age_label(group) +
-         "\" title=\"" + escape_xml(outside_table_message(family, group, a, set)) + "\">" +
+  return "<td class=\"outside\" " + names(field, family, group, population) + " title=\"" +
+         escape_xml(outside_table_message(family, group, a, set)) + "\">" +
          (above ? "above table" : "below table") + "</td>";
 }
 
@@ -127,7 +181,8 @@ void facts(std::string& out, const Population& p, const PopulationResult& r,
   out += "</dl>\n";
 }
 
-void input_table(std::string& out, const Population& p, const PopulationResult& r) {
+void input_table(std::string& out, const Population& p, const PopulationResult& r,
+                 std::string_view population) {
   const RunRecord& d = p.data;
   const vocabulary::DataType& type = vocabulary::data_type(d.data_type);
   struct InputColumn {
@@ -147,17 +202,19 @@ void input_table(std::string& out, const Population& p, const PopulationResult& 
   for (int g = 1; g <= kAgeGroups; ++g) {
     out += "<tr><td>" + age_label(g) + "</td>";
     for (const InputColumn& c : columns)
-      out += cell(c.names.column, 0, g, chart::shortest(c.row[g - 1]));
+      out += cell(c.names.column, 0, g, population, chart::shortest(c.row[g - 1]));
     const Averages& a = r.estimation.averages;
-    out += cell("P", 0, g, report_figure(a.parity[g - 1], 3));
-    out += cell("S", 0, g, report_figure(a.surviving[g - 1], 3));
-    out += cell("D", 0, g, report_figure(r.estimation.estimates.proportion_dead[g - 1], 3));
+    out += cell("P", 0, g, population, report_figure(a.parity[g - 1], 3));
+    out += cell("S", 0, g, population, report_figure(a.surviving[g - 1], 3));
+    out += cell("D", 0, g, population,
+                report_figure(r.estimation.estimates.proportion_dead[g - 1], 3));
     out += "</tr>\n";
   }
   out += "</tbody></table></div>\n";
 }
 
-void family_table(std::string& out, int family, const Estimates& e, TableSet set) {
+void family_table(std::string& out, int family, const Estimates& e, TableSet set,
+                  std::string_view population) {
   out += "<div class=\"family\" data-family=\"" + std::string(family_name(family)) + "\">\n<h4>" +
          std::string(vocabulary::family(family).heading) +
          "</h4>\n<div class=\"scroll\"><table>\n<thead><tr><th>Age</th><th>x</th>"
@@ -166,44 +223,71 @@ void family_table(std::string& out, int family, const Estimates& e, TableSet set
   for (int g = 1; g <= kAgeGroups; ++g) {
     const AgeGroupEstimate& a = e.at(family, g);
     out += "<tr><td>" + age_label(g) + "</td>";
-    out += cell("x", family, g, std::to_string(vocabulary::age_group(g).x));
-    out += cell("q", family, g, report_figure(a.q, 3));
-    out += cell("t", family, g, report_figure(round_to_tenth(a.time_reference), 1));
-    out += cell("reference_date", family, g, report_figure(round_to_tenth(a.reference_date), 1));
+    out += cell("x", family, g, population, std::to_string(vocabulary::age_group(g).x));
+    out += cell("q", family, g, population, report_figure(a.q, 3));
+    out += cell("t", family, g, population, report_figure(round_to_tenth(a.time_reference), 1));
+    out += cell("reference_date", family, g, population,
+                report_figure(round_to_tenth(a.reference_date), 1));
     const double measures[3] = {a.q1, a.q4_1, a.q5};
     const std::string_view fields[3] = {"q1", "q4_1", "q5"};
     for (int m = 0; m < 3; ++m)
       out += a.placement == Placement::in_table
-                 ? cell(fields[m], family, g, report_figure(measures[m], 3))
-                 : outside_cell(fields[m], family, g, a, set);
+                 ? cell(fields[m], family, g, population, report_figure(measures[m], 3))
+                 : outside_cell(fields[m], family, g, population, a, set);
     out += "</tr>\n";
   }
   out += "</tbody></table></div>\n</div>\n";
 }
 
-void estimates_section(std::string& out, const Estimates& e, TableSet set) {
-  // In the report's order, each model system under its heading.
-  for (std::size_t i = 0; i < kFamilyOrder.size(); ++i) {
-    const int family = kFamilyOrder[i];
+bool shown(const std::vector<int>& families, int family) {
+  return families.empty() || std::find(families.begin(), families.end(), family) != families.end();
+}
+
+void estimates_section(std::string& out, const Estimates& e, TableSet set,
+                       const std::vector<int>& families, std::string_view population) {
+  // In the report's order, each model system under its heading, and a heading only above
+  // tables of its own.
+  std::optional<vocabulary::ModelSystem> open;
+  for (const int family : kFamilyOrder) {
+    if (!shown(families, family)) continue;
     const vocabulary::ModelSystem system = vocabulary::family(family).system;
-    if (i == 0 || vocabulary::family(kFamilyOrder[i - 1]).system != system) {
+    if (open != system) {
       const vocabulary::ModelSystemNames names = vocabulary::system_names(system);
-      out += std::string(i == 0 ? "" : "</div>\n") + "<h3>" + std::string(names.name) +
-             " models (" + std::string(names.equations_heading) +
-             " equations)</h3>\n<div class=\"families\">\n";
+      out += std::string(open ? "</div>\n" : "") + "<h3>" + std::string(names.name) + " models (" +
+             std::string(names.equations_heading) + " equations)</h3>\n<div class=\"families\">\n";
+      open = system;
     }
-    family_table(out, family, e, set);
+    family_table(out, family, e, set, population);
   }
+  if (open) out += "</div>\n";
   out +=
-      "</div>\n<p class=\"note\">q(x): probability of dying by exact age x; t(x): years "
+      "<p class=\"note\">q(x): probability of dying by exact age x; t(x): years "
       "before the enumeration to which it refers. q(1), 4q1 and q(5) are read from the "
       "family's model life table at the level of q(x); an estimate above the highest or "
       "below the lowest mortality of the table has none.</p>\n";
 }
 
+// The chart in pieces that flow: a panel to a row on a phone, three to a row printed.
+void chart_figure(std::string& out, const chart::Population& population,
+                  const std::vector<int>& families, const std::string& life_tables) {
+  chart::Options options;
+  options.families = families;
+  options.life_tables = life_tables;
+  const chart::Pieces pieces = chart::lay_out_pieces({population}, options);
+  out += "<figure class=\"chart\">\n<div class=\"panels\">\n";
+  for (const chart::Drawing& panel : pieces.panels)
+    out += "<div class=\"panel\">\n" + chart::write_svg(panel, true) + "</div>\n";
+  out += "<div class=\"panel legend\">\n" + chart::write_svg(pieces.legend, true) +
+         "</div>\n</div>\n<figcaption>q(5) of each age group of women at its reference date, in "
+         "each family.";
+  for (const std::string& note : pieces.notes) out += "<p>" + escape_xml(note) + "</p>";
+  out += "</figcaption>\n</figure>\n";
+}
+
 class HtmlWriter : public Writer {
  public:
-  explicit HtmlWriter(const TableSetDescription& set) : life_tables_(table_set_text(set)) {}
+  explicit HtmlWriter(PageOptions options)
+      : options_(std::move(options)), life_tables_(table_set_text(options_.tables)) {}
 
   void begin(std::string& out, const std::vector<std::string>& names) override {
     names_ = names;
@@ -229,26 +313,32 @@ class HtmlWriter : public Writer {
       out += "<p class=\"error\">Not estimated: " + escape_xml(r.message) + "</p>\n</section>\n";
       return;
     }
-    input_table(out, p, r);
-    estimates_section(out, r.estimation.estimates, r.estimation.table_set);
-    const chart::Drawing drawing = chart::lay_out({chart_population(p, r, label)},
-                                                  {chart::Measure::q5, {}, "", {}, life_tables_});
-    out += "<figure class=\"chart\">\n" + chart::write_svg(drawing, true) +
-           "<figcaption>q(5) of each age group of women at its reference date, in each "
-           "family.</figcaption>\n</figure>\n</section>\n";
+    const std::string population = escape_xml(label);
+    input_table(out, p, r, population);
+    estimates_section(out, r.estimation.estimates, r.estimation.table_set, options_.families,
+                      population);
+    chart_figure(out, chart_population(p, r, label), options_.families, life_tables_);
+    out += "</section>\n";
   }
 
   void end(std::string& out) override { out += "</body>\n</html>\n"; }
 
  private:
+  PageOptions options_;
   std::vector<std::string> names_;
   std::string life_tables_;
 };
 
 }  // namespace
 
-std::unique_ptr<Writer> make_html_writer(const TableSetDescription& set) {
-  return std::make_unique<HtmlWriter>(set);
+std::unique_ptr<Writer> make_html_writer(PageOptions options) {
+  return std::make_unique<HtmlWriter>(std::move(options));
+}
+
+double page_bytes(const PageOptions& options) {
+  // Measured on the sample populations: the input, and a table and a chart panel per family.
+  const double families = options.families.empty() ? 9 : double(options.families.size());
+  return 6000 + families * 13300;
 }
 
 }  // namespace zelk::analysis

@@ -4,14 +4,22 @@
 // script, no file or address outside the page; readable on a phone and printed one
 // population to a page. Figures are rounded as the fixed-layout report rounds them.
 #include <memory>
+#include <vector>
 
 #include "analysis/writers.h"
 #include "engine/table_set.h"
 
 namespace zelk::analysis {
 
-// The page names the set of model life tables its estimates were placed in.
-std::unique_ptr<Writer> make_html_writer(const TableSetDescription& set = {});
+struct PageOptions {
+  std::vector<int> families;   // the tables and chart panels shown, in order; empty: all nine
+  TableSetDescription tables;  // the page names the set its estimates were placed in
+};
+
+std::unique_ptr<Writer> make_html_writer(PageOptions options = {});
+
+// About how many bytes the page takes for each population.
+double page_bytes(const PageOptions& options);
 
 // A figure as the report prints it with `decimals` places (halves away from zero, on the
 // exact value), with a zero before the point.

@@ -164,8 +164,8 @@ TEST_F(HtmlPageFiles, IsSelfContainedAndEscapesTheData) {
   for (std::size_t at = page.html.find("<section class=\"population\""); at != std::string::npos;
        at = page.html.find("<section class=\"population\"", at + 1))
     ++sections;
-  for (std::size_t at = page.html.find("<svg "); at != std::string::npos;
-       at = page.html.find("<svg ", at + 1))
+  for (std::size_t at = page.html.find("<figure class=\"chart\">"); at != std::string::npos;
+       at = page.html.find("<figure class=\"chart\">", at + 1))
     ++charts;
   EXPECT_EQ(sections, 2u);
   EXPECT_EQ(charts, 2u);

@@ -224,8 +224,9 @@ TEST_F(LifeTables, ReportPageAndChartNameTheSet) {
   EXPECT_NE(page.out.find("title=\"q(1) is below the lowest mortality of the NORTH table of the "
                           "extended set (e0 100, q(1) 0.00060)\">below table</td>"),
             std::string::npos);
-  EXPECT_NE(page.out.find(">Model life tables: the extended set (e0 20 to 100).</text>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.out.find("<p>Model life tables: the extended set (e0 20 to 100).</p></figcaption>"),
+      std::string::npos);
   const Process page1983 = zelk({"report", "--html", "ends.csv"});
   EXPECT_NE(page1983.out.find("Model life tables: the 1983 set (Coale-Demeny levels 1 to 25, "
                               "Tessaravendill e0 35 to 75).</p>"),
