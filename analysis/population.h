@@ -4,6 +4,7 @@
 // it unusable. A problem of the whole input (a file that cannot be read, a CSV without a
 // header or with a required column missing) throws FileError instead.
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +37,14 @@ struct Population {
   // data types, a data set file that is empty or does not read): one line naming the file,
   // line and field. The checks of the estimation come later (see result.h).
   std::string problem;
+  // 1, 2, ... in input order across all the inputs of a run, so that populations with the
+  // same identifiers stay apart.
+  long number = 0;
+  // The design factor of the population's sample, when a CSV's deft column gives one.
+  std::optional<double> deft;
+  // For data types 4 and 5: data.women holds the women of each age group, given in a CSV's
+  // women column. (Types 1 to 3 always hold them.)
+  bool women_given = false;
 };
 
 class PopulationStream {
