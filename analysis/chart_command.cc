@@ -281,7 +281,7 @@ int report_command(const std::vector<std::string>& args, Console& console) {
     if (std::find(files.begin(), files.end(), "-") == files.end()) {
       // The files are read once more to be counted: the page streams, and its size must be
       // known before its first line.
-      const std::unique_ptr<PopulationStream> counting = open_inputs(files, -1);
+      const std::unique_ptr<PopulationStream> counting = open_inputs(files, -1, *in.csv);
       Population p;
       while (counting->next(p)) ++guard.count;
       guard.refuse_if_too_many();
@@ -292,7 +292,8 @@ int report_command(const std::vector<std::string>& args, Console& console) {
     // Standard input is read once: counted as it comes, warned of and refused before the
     // population past the bound is written.
     CountedStream counted(in.inputs, guard, page_bytes(page), in.console.err);
-    const CommandInput counted_input{in.args, in.console, in.tables, counted, in.output_target};
+    const CommandInput counted_input{in.args, in.console,       in.tables,
+                                     counted, in.output_target, in.csv};
     return write_populations(
         counted_input, [&] { return make_html_writer(page); }, default_jobs());
   };

@@ -91,10 +91,10 @@ TEST_F(ChartCommand, OptionsAndTheirErrors) {
       {{"chart", "-o", "@chart.svg", "@regions.csv"}, 0, ""},
       {{"chart", "-o", "@CHART.PNG", "--measure", "q4_1", "@regions.csv"}, 0, ""},
       {{"chart", "--family", "LATIN_AM", "--family", "latin am", "@regions.csv"}, 0, ""},
-      {{"chart", "-o", "@chart.svg", "@failing.csv"}, 1, "failing.csv lines 16-22"},
+      {{"chart", "-o", "@chart.svg", "@failing.csv"}, 1, "failing.csv line 19, column women: 0 is not more than 0"},
       {{"report", "--html", "-o", "@page.html", "@noheader.csv"}, 2, "noheader.csv"},
       {{"report", "--html", "--measure", "q1", "@regions.csv"}, 2, "unknown option --measure"},
-      {{"report", "--html", "-o", "@page.html", "@failing.csv"}, 1, "failing.csv lines 16-22"},
+      {{"report", "--html", "-o", "@page.html", "@failing.csv"}, 1, "failing.csv line 19, column women: 0 is not more than 0"},
       {{"report", "@regions.csv"}, 0, ""},
       {{"chart", "--scale", "cubic", "@regions.csv"}, 2, "unknown scale 'cubic': linear or log"},
       {{"chart", "--scales", "loose", "@regions.csv"}, 2, "unknown scales 'loose': shared or free"},
@@ -159,7 +159,7 @@ TEST_F(ChartCommand, FamiliesAreThePanelsInTheOrderGivenOnce) {
 TEST_F(ChartCommand, APopulationThatFailsIsNamedAndTheOthersDrawn) {
   const Outcome run = zelk({"chart", "--family", "WEST", "@failing.csv"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("failing.csv lines 16-22: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("failing.csv line 19, column women: "), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("Not estimated (failed its checks): Census 1985, Hills."),
             std::string::npos);
   EXPECT_NE(run.out.find("data-population=\"Census 1985, North\""), std::string::npos);

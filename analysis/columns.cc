@@ -34,7 +34,9 @@ const std::array<Column, 25> kColumns = {{
 }};
 
 bool is_reserved_name(std::string_view name) {
-  if (equal_ignoring_case(name, "estimates") || equal_ignoring_case(name, "data_set")) return true;
+  if (equal_ignoring_case(name, "estimates") || equal_ignoring_case(name, "data_set") ||
+      equal_ignoring_case(name, kPopulationColumn))
+    return true;
   for (const Column& c : kColumns)
     if (equal_ignoring_case(name, c.name)) return true;
   return false;

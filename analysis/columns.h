@@ -56,6 +56,9 @@ struct Column {
 // stands after data_type and e0 after level.
 extern const std::array<Column, 25> kColumns;
 
+// The first column: the population's number in the run, before its identifiers.
+inline constexpr std::string_view kPopulationColumn = "population";
+
 // Names that an identifier column may not have (compared ignoring case): the output columns
 // and the JSON field `estimates`.
 bool is_reserved_name(std::string_view name);

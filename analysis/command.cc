@@ -7,9 +7,11 @@
 #include <system_error>
 #include <thread>
 
+#include "analysis/csv.h"
 #include "analysis/output.h"
 #include "analysis/pipeline.h"
 #include "analysis/population.h"
+#include "analysis/text.h"
 #include "analysis/writers.h"
 #include "engine/estimation.h"
 #include "engine/files.h"
@@ -128,7 +130,7 @@ std::string options_help(std::span<const OptionSpec> specs) {
   return help;
 }
 
-const std::array<OptionSpec, 4> kInputOutputOptions = {{
+const std::array<OptionSpec, 6> kInputOutputOptions = {{
     {"output", 'o', "FILE",
      "write to FILE (made beside it, moved over it when complete) instead of standard output"},
     {"tables", 0, "DIR",
@@ -137,8 +139,42 @@ const std::array<OptionSpec, 4> kInputOutputOptions = {{
     {"life-tables", 0, "SET",
      "the model life table set: 1983 (the default; Coale-Demeny levels 1 to 25, "
      "Tessaravendill e0 35 to 75) or extended (every family at e0 20 to 100)"},
+    {"id", 0, "COL[,COL...]",
+     "the identifier columns of the CSV files; then every other column must be one zelk "
+     "knows"},
+    {"delimiter", 0, "D",
+     "the CSV delimiter: , or ; or tab (by default the header line tells; apart from commas "
+     "a decimal may be written 0,5)"},
     {"help", 'h', "", "show this help and end"},
 }};
+
+CsvOptions csv_options(const ParsedArgs& args) {
+  CsvOptions options;
+  if (const auto d = args.values.find("delimiter"); d != args.values.end()) {
+    if (d->second == ",")
+      options.delimiter = ',';
+    else if (d->second == ";")
+      options.delimiter = ';';
+    else if (d->second == "tab" || d->second == "\t")
+      options.delimiter = '\t';
+    else
+      throw UsageError("unknown delimiter '" + d->second + "': , or ; or tab");
+  }
+  if (const auto id = args.values.find("id"); id != args.values.end()) {
+    std::vector<std::string> names;
+    std::string_view rest = id->second;
+    for (;;) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view name = trim_blanks(rest.substr(0, comma));
+      if (name.empty()) throw UsageError("--id needs column names apart by commas");
+      names.emplace_back(name);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    options.ids = std::move(names);
+  }
+  return options;
+}
 
 namespace {
 
@@ -211,6 +247,7 @@ int default_jobs() {
 int run_command(const CommandSpec& command, const std::vector<std::string>& args,
                 Console& console) {
   ParsedArgs parsed;
+  CsvOptions csv;
   try {
     parsed = parse_args(args, command.options);
     if (parsed.has("help")) {
@@ -219,6 +256,7 @@ int run_command(const CommandSpec& command, const std::vector<std::string>& args
     }
     command.read_options(parsed);
     named_set(parsed);
+    csv = csv_options(parsed);
     if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");
   } catch (const UsageError& error) {
     console.err << "zelk " << command.name << ": " << error.what() << "\nTry 'zelk " << command.name
@@ -230,8 +268,12 @@ int run_command(const CommandSpec& command, const std::vector<std::string>& args
   try {
     LoadedTables tables(find_tables(parsed, console));
     if (tables.fault()) throw FileError(tables.fault()->message);
-    const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in);
-    any_failed = command.body({parsed, console, tables, *inputs, output_target(parsed)});
+    const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in, csv);
+    any_failed = command.body({parsed, console, tables, *inputs, output_target(parsed), &csv});
+  } catch (const ColumnNameError& error) {
+    console.err << "zelk " << command.name << ": " << error.what() << "\nTry 'zelk " << command.name
+                << " --help'.\n";
+    return kUsageOrFileError;
   } catch (const std::runtime_error& error) {  // FileError, or cairo's
     console.err << "zelk: " << error.what() << "\n";
     return kUsageOrFileError;

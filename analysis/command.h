@@ -21,6 +21,7 @@ namespace zelk::analysis {
 
 class PopulationStream;
 class Writer;
+struct CsvOptions;
 
 // Exit statuses: every population estimated; at least one failed its checks (the others are
 // still written); a usage or file error (nothing written).
@@ -77,8 +78,11 @@ ParsedArgs parse_args(std::span<const std::string> args, std::span<const OptionS
 std::string options_help(std::span<const OptionSpec> specs);
 
 // The options of every command that reads populations and writes one output.
-// --output, --tables, --life-tables, --help
-extern const std::array<OptionSpec, 4> kInputOutputOptions;
+// --output, --tables, --life-tables, --id, --delimiter, --help
+extern const std::array<OptionSpec, 6> kInputOutputOptions;
+
+// How the CSV inputs are read: --id COL[,COL...] and --delimiter. Throws UsageError.
+CsvOptions csv_options(const ParsedArgs& args);
 
 // The folder of the model life tables. --tables DIR: DIR, of whichever set it holds (it must
 // be the one --life-tables names, when given). Otherwise the set --life-tables names (1983
@@ -99,6 +103,7 @@ struct CommandInput {
   LoadedTables& tables;
   PopulationStream& inputs;
   std::optional<std::string> output_target;  // -o FILE
+  const CsvOptions* csv = nullptr;           // as the inputs were opened
 };
 
 struct CommandSpec {

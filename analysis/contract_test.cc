@@ -54,7 +54,7 @@ std::string report_from_csv(const std::vector<Row>& rows, const RunRecord& data)
     EXPECT_EQ(row.at("equations"), f >= kFirstCoaleDemeny ? "trussell" : "palloni-heligman");
     EXPECT_EQ(row.at("x"), std::to_string(exact_age(g)));
     in.mean_age = number(row, "mean_age");
-    in.mean_age_default = row.at("mean_age_default") == "true";
+    in.mean_age_default = row.at("mean_age_default") == "TRUE";
     in.averages.parity[i] = number(row, "P");
     in.averages.surviving[i] = number(row, "S");
     in.estimates.proportion_dead[i] = number(row, "D");

@@ -105,24 +105,22 @@ TEST(CsvReader, ProblemsOfOnePopulation) {
       {"a repeated age group", repeated,
        "t.csv line 11: age group 20-24 is given again (first on line 10)"},
       {"an unknown age group", "Bad,50-54,7,1980,3,1000,500,450\n" + rows("Bad"),
-       "t.csv line 9, field age_group: \"50-54\" is not an age group of 15-19, 20-24, ..., "
+       "t.csv line 9, column age_group: \"50-54\" is not an age group of 15-19, 20-24, ..., "
        "45-49"},
       {"a number that does not read", rows("Bad", "7,1980,3,1000,5x0,450"),
-       "t.csv line 9, field ceb: \"5x0\" is not a number"},
+       "t.csv line 9, column ceb: \"5x0\" is not a number"},
       {"a month that is not whole", rows("Bad", "7.5,1980,3,1000,500,450"),
-       "t.csv line 9, field month: \"7.5\" is not a whole number"},
+       "t.csv line 9, column month: \"7.5\" is not a whole number"},
       {"a sex that is none", rows("Bad", "7,1980,boys,1000,500,450"),
-       "t.csv line 9, field sex: \"boys\" is not a sex: 1, 2, 3, male, female or both"},
+       "t.csv line 9, column sex: \"boys\" is not a sex: 1, 2, 3, male, female or both"},
       {"months that differ",
        rows("Bad").replace(rows("Bad").find("Bad,30-34,7"), 11, "Bad,30-34,8"),
-       "t.csv line 12, field month: \"8\" differs from the value on line 9 of the same "
+       "t.csv line 12, column month: \"8\" differs from the value on line 9 of the same "
        "population"},
-      {"no row gives the month", rows("Bad", ",1980,3,1000,500,450"),
-       "t.csv lines 9-15: no row gives the month"},
+      {"a row without the month", rows("Bad", ",1980,3,1000,500,450"),
+       "t.csv line 9, column month: no value"},
       {"a data column left empty", rows("Bad", "7,1980,3,1000,,450"),
-       "t.csv line 9: the data columns filled (women, surviving) are not those of a data type; "
-       "a row needs women, ceb, surviving (1), women, ceb, dead (2), women, surviving, dead "
-       "(3), parity, proportion_dead (4) or parity, average_surviving (5)"},
+       "t.csv line 9, column ceb: no value"},
   };
   for (const Case& c : cases) {
     const Read r = read_csv(kHeader + rows("North") + c.rows + rows("South"));
@@ -183,13 +181,13 @@ TEST(CsvReader, DataTypesByTheColumnsFilled) {
 TEST(CsvReader, ValuesOfAPopulation) {
   const std::string text =
       "\xEF\xBB\xBFMean_Age,TITLE,AGE_GROUP,Month,Year,Sex,Parity,Proportion_Dead,region\r\n"
-      ",,15-19,,,,0.18,0.052,A\r\n"
+      ",,15-19,11,1990,2,0.18,0.052,A\r\n"
       " 26.5 ,\"A \"\"TITLE\"\", WITH COMMAS\",20-24,11,1990,Female,1.05,0.061,A\r\n"
-      ",,25-29,11,,2,2.21,0.069,A\r\n"
-      ",,30-34,,,,3.22,0.077,A\r\n"
-      ",,35-39,,,,4.02,0.089,A\r\n"
-      ",,40-44,,,,4.65,0.102,A\r\n"
-      ",,45-49,,,,5.01,+1.2e-1,A\r\n";
+      ",,25-29,11,1990,2,2.21,0.069,A\r\n"
+      ",,30-34,11,1990,2,3.22,0.077,A\r\n"
+      ",,35-39,11,1990,2,4.02,0.089,A\r\n"
+      ",,40-44,11,1990,2,4.65,0.102,A\r\n"
+      ",,45-49,11,1990,2,5.01,+1.2e-1,A\r\n";
   const Read r = read_csv(text);
   ASSERT_EQ(r.file_error, "");
   EXPECT_EQ(r.names, std::vector<std::string>{"region"});

@@ -63,8 +63,7 @@ TEST_F(Estimate, ExitStatuses) {
        {"estimate", "month13.csv"},
        1,
        64,
-       "zelk: month13.csv lines 9-15: ERROR IN INPUT DATA THE MONTH IS INDICATED BY A VALUE OF "
-       "1 THROUGH 12, BUT 13 WAS GIVEN\n"},
+       "zelk: month13.csv line 9, column month: 13 is not a month (1 to 12)\n"},
       {"an empty data set",
        {"estimate", "EMPTY.DAT", "CHILD1.DAT"},
        1,
@@ -129,13 +128,16 @@ TEST_F(Estimate, AFailedPopulationIsOneRow) {
   const auto& b = rows[63];
   EXPECT_EQ(b.at("region"), "B");
   EXPECT_EQ(b.at("status"), "error");
-  EXPECT_EQ(b.at("message"),
-            "ERROR IN INPUT DATA SHOWN ABOVE AVERAGE PARITY MUST BE BETWEEN 0 AND 10 AND "
-            "CHILDREN SURVIVING MUST BE LESS OR EQUAL TO CHILDREN EVER BORN ERROR IN AGE GROUP "
-            "15-19 ERROR IN AGE GROUP 20-24 ERROR IN AGE GROUP 25-29 ERROR IN AGE GROUP 30-34 "
-            "ERROR IN AGE GROUP 35-39 ERROR IN AGE GROUP 40-44 ERROR IN AGE GROUP 45-49");
+  // The check's message in plain words, one part for each age group it fails.
+  std::string message;
+  for (int line = 9; line <= 15; ++line)
+    message += (message.empty() ? "" : "; ") + std::string("standard input line ") +
+               std::to_string(line) + ": surviving (600) is more than ceb (500)";
+  EXPECT_EQ(b.at("message"), message);
+  EXPECT_EQ(b.at("population"), "2");
+  EXPECT_NE(p.err.find("zelk: " + message + "\n"), std::string::npos) << p.err;
   for (const auto& [column, value] : b) {
-    if (column != "region" && column != "status" && column != "message") {
+    if (column != "population" && column != "region" && column != "status" && column != "message") {
       EXPECT_EQ(value, "") << column;
     }
   }
@@ -227,7 +229,8 @@ TEST_F(Estimate, InputKinds) {
   const auto rows = csv_rows(mixed.out);
   ASSERT_EQ(rows.size(), 126u);
   // Identifier columns: the CSV's, then data_set; each population fills its own.
-  EXPECT_EQ(mixed.out.substr(0, mixed.out.find('\n')).substr(0, 22), "region,data_set,title,");
+  EXPECT_EQ(mixed.out.substr(0, mixed.out.find('\n')).substr(0, 33),
+            "population,region,data_set,title,");
   EXPECT_EQ(rows[0].at("region"), "North");
   EXPECT_EQ(rows[0].at("data_set"), "");
   EXPECT_EQ(rows[63].at("region"), "");

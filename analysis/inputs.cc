@@ -19,25 +19,6 @@ namespace {
 
 constexpr std::size_t kSniff = std::size_t{1} << 16;
 
-// Whether a first line names an age_group column.
-bool names_age_group(std::string_view first_line) {
-  if (first_line.substr(0, 3) == "\xEF\xBB\xBF") first_line.remove_prefix(3);
-  std::string field;
-  bool quoted = false;
-  for (std::size_t i = 0; i <= first_line.size(); ++i) {
-    const char c = i < first_line.size() ? first_line[i] : ',';
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      if (equal_ignoring_case(trim_blanks(field), "age_group")) return true;
-      field.clear();
-    } else if (c != '\r') {
-      field += c;
-    }
-  }
-  return false;
-}
-
 // One open input file, closed when it goes.
 struct OpenFile {
   std::string name;  // as given; "-" for standard input
@@ -172,7 +153,8 @@ std::string shown_name(const std::string& name) {
 }
 
 // Opens an input and makes its stream; a CSV's header is read here.
-std::unique_ptr<PopulationStream> open_one(const std::string& name, int stdin_fd) {
+std::unique_ptr<PopulationStream> open_one(const std::string& name, int stdin_fd,
+                                           const CsvOptions& options) {
   bool rereadable = false;
   std::unique_ptr<OpenFile> file = open_file(name, stdin_fd, rereadable);
   const std::string shown = shown_name(name);
@@ -195,7 +177,7 @@ std::unique_ptr<PopulationStream> open_one(const std::string& name, int stdin_fd
     if (rereadable) prefix.clear();
   }
   if (csv) {
-    auto stream = std::make_unique<CsvPopulations>(file->fd, shown, std::move(prefix));
+    auto stream = std::make_unique<CsvPopulations>(file->fd, shown, std::move(prefix), options);
     return std::make_unique<FileStream>(std::move(file), std::move(stream));
   }
   if (rereadable) {
@@ -211,13 +193,14 @@ std::unique_ptr<PopulationStream> open_one(const std::string& name, int stdin_fd
 // so that any number of files can be given.
 class LaterFile : public PopulationStream {
  public:
-  LaterFile(std::string name, int stdin_fd) : name_(std::move(name)), stdin_fd_(stdin_fd) {
-    names_ = open_one(name_, stdin_fd_)->identifier_names();
+  LaterFile(std::string name, int stdin_fd, const CsvOptions& options)
+      : name_(std::move(name)), stdin_fd_(stdin_fd), options_(options) {
+    names_ = open_one(name_, stdin_fd_, options_)->identifier_names();
   }
   const std::vector<std::string>& identifier_names() const override { return names_; }
   bool next(Population& p) override {
     if (!stream_) {
-      stream_ = open_one(name_, stdin_fd_);
+      stream_ = open_one(name_, stdin_fd_, options_);
       if (stream_->identifier_names() != names_)
         throw FileError(name_ + ": the file changed while it was being read");
     }
@@ -227,6 +210,7 @@ class LaterFile : public PopulationStream {
  private:
   std::string name_;
   int stdin_fd_;
+  CsvOptions options_;
   std::vector<std::string> names_;
   std::unique_ptr<PopulationStream> stream_;
 };
@@ -257,6 +241,7 @@ class Inputs : public PopulationStream {
         for (std::size_t i = 0; i < places.size() && i < p.identifiers.size(); ++i)
           identifiers[places[i]] = std::move(p.identifiers[i]);
         p.identifiers = std::move(identifiers);
+        p.number = ++count_;
         return true;
       }
       streams_[current_].reset();  // closes the file
@@ -270,20 +255,26 @@ class Inputs : public PopulationStream {
   std::vector<std::vector<std::size_t>> places_;
   std::vector<std::string> names_;
   std::size_t current_ = 0;
+  long count_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<PopulationStream> open_inputs(const std::vector<std::string>& files, int stdin_fd) {
+  return open_inputs(files, stdin_fd, CsvOptions{});
+}
+
+std::unique_ptr<PopulationStream> open_inputs(const std::vector<std::string>& files, int stdin_fd,
+                                              const CsvOptions& options) {
   std::vector<std::unique_ptr<PopulationStream>> streams;
   int standard_input = 0;
   for (const std::string& name : files) {
     if (name == "-" && ++standard_input > 1)
       throw FileError("standard input (-) can be read only once");
     if (name == "-")
-      streams.push_back(open_one(name, stdin_fd));
+      streams.push_back(open_one(name, stdin_fd, options));
     else
-      streams.push_back(std::make_unique<LaterFile>(name, stdin_fd));
+      streams.push_back(std::make_unique<LaterFile>(name, stdin_fd, options));
   }
   return std::make_unique<Inputs>(std::move(streams));
 }

@@ -126,7 +126,8 @@ class Pipeline {
       if (result.failed) {
         batch.any_failed = true;
         batch.messages += "zelk: ";
-        batch.messages += p.problem.empty() ? p.where + ": " + result.message : result.message;
+        batch.messages +=
+            p.problem.empty() && !p.lines ? p.where + ": " + result.message : result.message;
         batch.messages += '\n';
       }
       writer.population(batch.text, p, result, batch.first_index + i == 0);

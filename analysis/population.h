@@ -3,6 +3,7 @@
 // each with its identifiers and the data set the engine takes, or with the problem that made
 // it unusable. A problem of the whole input (a file that cannot be read, a CSV without a
 // header or with a required column missing) throws FileError instead.
+#include <array>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +19,21 @@ namespace zelk::analysis {
 class FileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A column the header names that the run cannot take: misspelt, or with --id neither known
+// nor named. A usage error, though found in a file.
+class ColumnNameError : public FileError {
+ public:
+  using FileError::FileError;
+};
+
+// Where a CSV population's values stand, for messages that name the line: the line of each
+// age group's row, and of the rows that gave the month and the mean age.
+struct SourceLines {
+  std::array<long, kAgeGroups> group{};
+  long month = 0;
+  long mean_age = 0;
 };
 
 struct Population {
@@ -45,6 +61,9 @@ struct Population {
   // For data types 4 and 5: data.women holds the women of each age group, given in a CSV's
   // women column. (Types 1 to 3 always hold them.)
   bool women_given = false;
+  // From a CSV: where its values stand (the file's name begins `where`).
+  std::optional<SourceLines> lines;
+  std::string file;  // the CSV's name as shown in messages
 };
 
 class PopulationStream {
@@ -61,7 +80,10 @@ class PopulationStream {
 // ending in .csv (any case) is a tidy CSV; any other is a CSV when its first line names an
 // `age_group` column and a data set file otherwise. Every file is opened and every CSV header
 // read here, so a file error throws FileError before the first population.
+struct CsvOptions;
 std::unique_ptr<PopulationStream> open_inputs(const std::vector<std::string>& files,
                                               int stdin_fd = 0);
+std::unique_ptr<PopulationStream> open_inputs(const std::vector<std::string>& files, int stdin_fd,
+                                              const CsvOptions& options);
 
 }  // namespace zelk::analysis

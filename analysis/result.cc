@@ -38,6 +38,12 @@ PopulationResult estimate_population(const Population& population, TableSource& 
     throw FileError(result.estimation.file_fault.message);
   if (result.estimation.fault != DataSetFault::none) {
     result.failed = true;
+    if (population.lines) {
+      CheckFailure failure = describe_check_failure(population, result.estimation);
+      result.message = std::move(failure.message);
+      result.failed_cells = std::move(failure.cells);
+      return result;
+    }
     records::StringSink text;
     write_fault(text, population.data, population.reading, result.estimation);
     result.message = one_line(text.text);

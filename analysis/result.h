@@ -2,6 +2,7 @@
 // The estimation of one population: the engine's plain results, or why there are none.
 #include <string>
 
+#include "analysis/check_message.h"
 #include "analysis/population.h"
 #include "engine/estimation.h"
 
@@ -10,8 +11,11 @@ namespace zelk::analysis {
 struct PopulationResult {
   // True when the population failed: its reader's problem, or a check of the estimation
   // (month, sex, women, averages, mean age), whose error text the message is, on one line.
+  // For a CSV population the message names the line and column, in plain words, and
+  // `failed_cells` the input cells the check points at.
   bool failed = false;
   std::string message;
+  std::vector<FailedCell> failed_cells;
   // The engine's results: when not failed, every family placed, t(x) and reference dates
   // unrounded; `estimation.estimates.at(family, group)` gives k, q, t, reference date,
   // level, placement, q(1), 4q1 and q(5).

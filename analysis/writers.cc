@@ -53,7 +53,8 @@ class CsvCells final : public CellSink {
     if (std::isfinite(value)) append_number(out_, value);
   }
   void integer(long long value) override { append_integer(out_, value); }
-  void boolean(bool value) override { out_ += value ? "true" : "false"; }
+  // As R's read.csv and pandas read a logical.
+  void boolean(bool value) override { out_ += value ? "TRUE" : "FALSE"; }
 
  private:
   std::string& out_;
@@ -62,6 +63,8 @@ class CsvCells final : public CellSink {
 class CsvWriter : public Writer {
  public:
   void begin(std::string& out, const std::vector<std::string>& names) override {
+    out += kPopulationColumn;
+    out += ',';
     for (const std::string& name : names) {
       append_csv_field(out, name);
       out += ',';
@@ -76,6 +79,8 @@ class CsvWriter : public Writer {
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
     std::string& prefix = prefix_;
     prefix.clear();
+    append_integer(prefix, p.number);
+    prefix += ',';
     for (const std::string& value : p.identifiers) {
       append_csv_field(prefix, value);
       prefix += ',';
@@ -201,6 +206,10 @@ class JsonWriter : public Writer {
   void population(std::string& out, const Population& p, const PopulationResult& r,
                   bool first) override {
     out += first ? "\n{" : ",\n{";
+    append_json_string(out, kPopulationColumn);
+    out += ':';
+    append_integer(out, p.number);
+    out += ',';
     for (std::size_t i = 0; i < names_.size(); ++i) {
       append_json_string(out, names_[i]);
       out += ':';

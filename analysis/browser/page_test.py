@@ -28,12 +28,6 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import cdp  # noqa: E402
 
 FAMILIES = ["NORTH", "SOUTH", "EAST", "WEST", "LATIN_AM", "CHILEAN", "SO_ASIAN", "FAR_EAST", "GENERAL"]
-ESTIMATE_COLUMNS = (
-    "title,enumeration_date,sex,mean_age,mean_age_default,data_type,life_tables,family,equations,age_group,"
-    "x,P,S,D,k,q,t,reference_date,level,e0,q1,q4_1,q5,status,message"
-).split(",")
-
-
 def figure(value, decimals):
     """As the report prints a figure: the exact value rounded half away from zero."""
     text = str(Decimal(value).quantize(Decimal(1).scaleb(-decimals), rounding=ROUND_HALF_UP))
@@ -423,7 +417,8 @@ def main():
     run(args.zelk, "report", "--html", *common, "-o", levels_page, low, high, args.input)
     with open(estimates, newline="", encoding="utf-8") as f:
         reader = csv.DictReader(f)
-        identifier_names = [n for n in reader.fieldnames if n not in ESTIMATE_COLUMNS]
+        # The identifiers stand between the population's number and its title.
+        identifier_names = reader.fieldnames[1:reader.fieldnames.index("title")]
         rows = list(reader)
 
     browser = cdp.Browser(chromium)

@@ -28,7 +28,7 @@ def run(fmt):
 
 populations = json.loads(run("json"))
 rows = list(csv.DictReader(io.StringIO(run("csv"), newline="")))
-identifiers = ["region", "data_set"]
+identifiers = ["population", "region", "data_set"]
 
 flat = []
 for p in populations:
@@ -49,7 +49,7 @@ def same(json_value, csv_text):
     if json_value is None:
         return csv_text == ""
     if isinstance(json_value, bool):
-        return csv_text == ("true" if json_value else "false")
+        return csv_text == ("TRUE" if json_value else "FALSE")
     if isinstance(json_value, (int, float)):
         return math.isclose(float(csv_text), json_value, rel_tol=0, abs_tol=0)
     return csv_text == json_value
