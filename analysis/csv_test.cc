@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sstream>
+
 #include "engine/test_folder.h"
 
 namespace zelk::analysis {
@@ -282,6 +284,94 @@ TEST(CsvReader, Numbers) {
       EXPECT_EQ(value, c.value) << c.text;
     }
   }
+}
+
+}  // namespace
+}  // namespace zelk::analysis
+
+namespace zelk::analysis {
+namespace {
+
+// Sex is part of a population's key, by its code; the optional columns may be left out with
+// any of the missing-value forms.
+TEST(CsvReader, TheSexKeyAndTheOptionalColumns) {
+  const std::string header = "region,age_group,month,year,sex,parity,proportion_dead,women,deft\n";
+  auto population = [](const std::string& region, const std::string& sex, const std::string& women,
+                       const std::string& deft) {
+    std::string text;
+    for (const char* g : kGroups)
+      text += region + "," + g + ",7,1980," + sex + ",1.5,0.1," + women + "," + deft + "\n";
+    return text;
+  };
+  // Two sexes of one region, their rows interleaved; "2" and "female" are one sex.
+  std::string interleaved;
+  const std::string male = population("North", "male", "NA", "");
+  const std::string female = population("North", "2", "1000", "1.5");
+  std::istringstream m(male), f(female);
+  for (std::string a, b; std::getline(m, a) && std::getline(f, b);)
+    interleaved += a + "\n" + b + "\n";
+  interleaved.replace(interleaved.rfind(",2,"), 3, ",female,");
+  const Read r = read_csv(header + interleaved);
+  ASSERT_EQ(r.populations.size(), 2u);
+  EXPECT_EQ(r.populations[0].data.sex, 1);
+  EXPECT_EQ(r.populations[1].data.sex, 2);
+  for (const Population& p : r.populations) EXPECT_EQ(p.problem, "");
+  EXPECT_FALSE(r.populations[0].women_given);
+  EXPECT_FALSE(r.populations[0].deft.has_value());
+  EXPECT_TRUE(r.populations[1].women_given);
+  EXPECT_EQ(r.populations[1].data.women[6], 1000);
+  EXPECT_EQ(r.populations[1].deft, 1.5);
+
+  struct Case {
+    const char* what;
+    std::string rows;
+    std::string problem;
+  };
+  std::string some_women = population("B", "1", "NA", "");
+  some_women.replace(some_women.find(",NA,"), 4, ",800,");
+  std::string two_defts = population("B", "1", "", "1.2");
+  two_defts.replace(two_defts.rfind(",1.2"), 4, ",1.3");
+  const Case cases[] = {
+      {"women on some rows only", some_women,
+       "t.csv line 3, column women: no value (line 2 gives the women of its age group)"},
+      {"a design factor of zero", population("B", "1", "", "0"),
+       "t.csv line 2, column deft: \"0\" is not a design factor (more than 0)"},
+      {"design factors that differ", two_defts,
+       "t.csv line 8, column deft: \"1.3\" differs from the value on line 2 of the same "
+       "population"},
+      {"no sex", population("B", ".", "", ""), "t.csv line 2, column sex: no value"},
+  };
+  for (const Case& c : cases) {
+    const Read bad = read_csv(header + c.rows);
+    ASSERT_EQ(bad.populations.size(), 1u) << c.what;
+    EXPECT_EQ(bad.populations[0].problem, c.problem) << c.what;
+  }
+}
+
+TEST(CsvReader, DelimitersAndDecimalCommas) {
+  EXPECT_EQ(header_delimiter("region;age_group;month"), ';');
+  EXPECT_EQ(header_delimiter("\xEF\xBB\xBF\"a;b\",age_group\r"), ',');
+  EXPECT_EQ(header_delimiter("a\tb\tage_group"), '\t');
+  EXPECT_EQ(header_delimiter("a;b;c"), ';');
+  EXPECT_EQ(header_delimiter("abc"), ',');
+  EXPECT_TRUE(names_age_group("x;AGE_GROUP"));
+  EXPECT_FALSE(names_age_group("x;age"));
+  struct Case {
+    const char* text;
+    bool reads;
+    double value;
+  };
+  const Case cases[] = {{"0,5", true, 0.5},  {"-1,25e1", true, -12.5}, {"1.5", true, 1.5},
+                        {"1,2,3", false, 0}, {"1.000,5", false, 0},    {",", false, 0}};
+  for (const Case& c : cases) {
+    double value = 0;
+    EXPECT_EQ(parse_number_text(c.text, value, true), c.reads) << c.text;
+    if (c.reads) EXPECT_EQ(value, c.value) << c.text;
+  }
+  for (const char* missing : {"", " ", "NA", "na", " NaN ", ".", "\t."})
+    EXPECT_TRUE(is_missing_value(missing)) << missing;
+  for (const char* given : {"0", "N", "..", "NAN1", "none"})
+    EXPECT_FALSE(is_missing_value(given)) << given;
 }
 
 }  // namespace
