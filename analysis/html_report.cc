@@ -54,6 +54,7 @@ th { background: #f2f2f2; font-weight: bold; white-space: normal; vertical-align
 .family th, .family td { padding: .15rem .35rem; }
 th:first-child, td:first-child { text-align: left; }
 td.outside { color: #8a3b00; font-style: italic; }
+td.failed { background: #fde2e2; color: #8a0000; font-weight: bold; outline: 2px solid #b00; }
 .families { display: grid; grid-template-columns: repeat(auto-fill, minmax(26rem, 1fr)); gap: 1rem; }
 .family { border: 1px solid #ccc; border-radius: 4px; padding: .5rem; min-width: 0; }
 figure.chart { margin: 1rem 0 0; }
@@ -145,8 +146,9 @@ std::string names(std::string_view field, int family, int group, std::string_vie
 }
 
 std::string cell(std::string_view field, int family, int group, std::string_view population,
-                 const std::string& shown) {
-  return "<td " + names(field, family, group, population) + ">" + shown + "</td>";
+                 const std::string& shown, bool failed = false) {
+  return std::string(failed ? "<td class=\"failed\" " : "<td ") +
+         names(field, family, group, population) + ">" + shown + "</td>";
 }
 
 std::string outside_cell(std::string_view field, int family, int group, std::string_view population,
@@ -199,15 +201,25 @@ void input_table(std::string& out, const Population& p, const PopulationResult& 
       "<th>Age of women</th>";
   for (const InputColumn& c : columns) out += "<th>" + std::string(c.names.heading) + "</th>";
   out += "<th>P(i)</th><th>S(i)</th><th>D(i)</th></tr></thead>\n<tbody>\n";
+  // A population that failed a check has its averages only when that check came after them,
+  // and no proportion dead; the cells its check points at are marked.
+  const DataSetFault fault = r.estimation.fault;
+  const bool averaged =
+      !r.failed || fault == DataSetFault::averages || fault == DataSetFault::mean_age;
+  auto failed = [&](int g, Quantity q) {
+    return std::any_of(r.failed_cells.begin(), r.failed_cells.end(),
+                       [&](const FailedCell& c) { return c.group == g && c.quantity == q; });
+  };
   for (int g = 1; g <= kAgeGroups; ++g) {
     out += "<tr><td>" + age_label(g) + "</td>";
     for (const InputColumn& c : columns)
-      out += cell(c.names.column, 0, g, population, chart::shortest(c.row[g - 1]));
+      out += cell(c.names.column, 0, g, population, chart::shortest(c.row[g - 1]),
+                  failed(g, c.names.quantity));
     const Averages& a = r.estimation.averages;
-    out += cell("P", 0, g, population, report_figure(a.parity[g - 1], 3));
-    out += cell("S", 0, g, population, report_figure(a.surviving[g - 1], 3));
+    out += cell("P", 0, g, population, averaged ? report_figure(a.parity[g - 1], 3) : "");
+    out += cell("S", 0, g, population, averaged ? report_figure(a.surviving[g - 1], 3) : "");
     out += cell("D", 0, g, population,
-                report_figure(r.estimation.estimates.proportion_dead[g - 1], 3));
+                r.failed ? "" : report_figure(r.estimation.estimates.proportion_dead[g - 1], 3));
     out += "</tr>\n";
   }
   out += "</tbody></table></div>\n";
@@ -310,7 +322,11 @@ class HtmlWriter : public Writer {
            "\">\n<h2>" + escape_xml(label) + "</h2>\n";
     facts(out, p, r, names_);
     if (r.failed) {
-      out += "<p class=\"error\">Not estimated: " + escape_xml(r.message) + "</p>\n</section>\n";
+      out += "<p class=\"error\">Not estimated: " + escape_xml(r.message) + "</p>\n";
+      // The input as it was read, when it was read whole: the check names its cells.
+      if (p.problem.empty() && vocabulary::is_data_type(p.data.data_type))
+        input_table(out, p, r, escape_xml(label));
+      out += "</section>\n";
       return;
     }
     const std::string population = escape_xml(label);

@@ -173,16 +173,32 @@ TEST_F(HtmlPageFiles, IsSelfContainedAndEscapesTheData) {
   EXPECT_TRUE(page.html.ends_with("</html>\n"));
 }
 
+// A population that fails a check keeps its input table, the cells the check names marked;
+// it has no estimates and no chart.
 TEST_F(HtmlPageFiles, APopulationThatFailsShowsWhy) {
   std::string csv = "region,age_group,month,year,sex,women,ceb,surviving\n";
   for (int g = 0; g < 7; ++g)
     csv += "East," + std::string(age_group_label(g + 1)) + ",13,1992,2,100,50,40\n";
+  for (int g = 0; g < 7; ++g)
+    csv += "West," + std::string(age_group_label(g + 1)) + ",7,1992,2,100,50," +
+           (g == 2 ? "60" : "40") + "\n";
   const Page page = page_of({write("bad.csv", csv)});
   EXPECT_NE(page.html.find("<section class=\"population\" data-status=\"error\">"),
             std::string::npos);
-  EXPECT_NE(page.html.find("<p class=\"error\">Not estimated: "), std::string::npos);
+  EXPECT_NE(page.html.find("bad.csv line 2, column month: 13 is not a month (1 to 12)</p>"),
+            std::string::npos);
+  EXPECT_NE(page.html.find("bad.csv line 11: surviving (60) is more than ceb (50)</p>"),
+            std::string::npos);
   EXPECT_EQ(page.html.find("<svg "), std::string::npos);
-  EXPECT_EQ(page.html.find("data-field="), std::string::npos);
+  EXPECT_EQ(page.html.find("data-family="), std::string::npos);
+  const std::regex failed(
+      R"re(<td class="failed" data-field="([a-z]+)" data-age-group="([0-9-]+)")re");
+  std::vector<std::string> marked;
+  for (auto it = std::sregex_iterator(page.html.begin(), page.html.end(), failed);
+       it != std::sregex_iterator(); ++it)
+    marked.push_back((*it)[1].str() + " " + (*it)[2].str());
+  EXPECT_EQ(marked, (std::vector<std::string>{"ceb 25-29", "surviving 25-29"}));
+  EXPECT_EQ(cells_of(page.html).at("women//25-29"), "100");
 }
 
 }  // namespace
