@@ -234,8 +234,12 @@ std::optional<std::string> output_target(const ParsedArgs& args) {
 bool write_populations(const CommandInput& in, const std::function<std::unique_ptr<Writer>()>& make,
                        int jobs) {
   Output output(in.output_target, in.console.out);
-  const bool any_failed =
-      run_pipeline(in.inputs, in.tables, make, output, in.console.err, jobs).any_failed;
+  std::optional<Progress> progress;
+  if (in.console.err_is_terminal) progress.emplace(in.console.err);
+  const bool any_failed = run_pipeline(in.inputs, in.tables, make, output, in.console.err, jobs,
+                                       progress ? &*progress : nullptr)
+                              .any_failed;
+  if (progress) progress->clear();
   output.commit();
   return any_failed;
 }

@@ -36,6 +36,8 @@ struct Console {
   std::ostream& err;
   // The program's own path (for the tables installed with it); empty: /proc/self/exe.
   std::filesystem::path program;
+  // Standard error is a terminal: a long run shows its progress there.
+  bool err_is_terminal = false;
 };
 
 struct Command {

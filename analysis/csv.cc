@@ -431,6 +431,8 @@ struct CsvPopulations::State {
 void CsvPopulations::State::header_column(std::size_t i) {
   const std::string_view header = trim_blanks(fields[i]);
   const std::string column = "column " + std::to_string(i + 1);
+  // R's write.csv heads its row names with an empty name: they number rows, not populations.
+  if (header.empty() && i == 0) return;
   if (header.empty()) throw FileError(name() + " line 1: " + column + " has no name");
   const int known = known_slot(header);
   if (known >= 0) {

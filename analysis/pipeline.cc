@@ -15,6 +15,7 @@ constexpr std::size_t kBatch = 16;  // populations handed to a worker at a time
 struct Batch {
   std::vector<Population> populations;
   std::size_t first_index = 0;  // of its first population in the whole output
+  std::size_t size = 0;         // its populations, once they are gone
   std::string text;
   std::string messages;
   bool any_failed = false;
@@ -31,12 +32,13 @@ using MakeWriter = std::function<std::unique_ptr<Writer>()>;
 class Pipeline {
  public:
   Pipeline(PopulationStream& inputs, TableSource& tables, const MakeWriter& make, Output& output,
-           std::ostream& messages, int jobs)
+           std::ostream& messages, int jobs, Progress* progress)
       : inputs_(inputs),
         tables_(tables),
         make_(make),
         output_(output),
         messages_(messages),
+        progress_(progress),
         jobs_(jobs),
         in_flight_(2 * static_cast<std::size_t>(jobs)) {}
 
@@ -132,13 +134,17 @@ class Pipeline {
       }
       writer.population(batch.text, p, result, batch.first_index + i == 0);
     }
+    batch.size = batch.populations.size();
     batch.populations.clear();  // their memory goes now, not when the batch is written
   }
 
   // Leaves the batch empty, to be used again.
   void write_batch(Batch& batch) {
     output_.write(batch.text);
+    if (progress_ && !batch.messages.empty()) progress_->clear();
     messages_ << batch.messages << std::flush;
+    written_ += static_cast<long>(batch.size);
+    if (progress_) progress_->update(written_);
     result_.any_failed |= batch.any_failed;
     batch.text.clear();
     batch.messages.clear();
@@ -234,6 +240,8 @@ class Pipeline {
   const MakeWriter& make_;
   Output& output_;
   std::ostream& messages_;
+  Progress* progress_;
+  long written_ = 0;
   const int jobs_;
   const std::size_t in_flight_;
   PipelineResult result_;  // written by the write stage alone
@@ -252,8 +260,8 @@ class Pipeline {
 
 PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
                             const std::function<std::unique_ptr<Writer>()>& make, Output& output,
-                            std::ostream& messages, int jobs) {
-  return Pipeline(inputs, tables, make, output, messages, jobs).run();
+                            std::ostream& messages, int jobs, Progress* progress) {
+  return Pipeline(inputs, tables, make, output, messages, jobs, progress).run();
 }
 
 }  // namespace zelk::analysis
