@@ -176,31 +176,26 @@ TEST_F(CsvFiles, MissingValuesAndCheckFailures) {
     int status;
     std::string message;  // of the population between A and C
   };
-  Population2 na_mean = {"B", "NA"};
-  Population2 dot_mean = {"B", "."};
-  Population2 nan_mean = {"B", " nan "};
-  Population2 empty_dead = {"B"};
-  empty_dead.odd_group = 0, empty_dead.odd_women = "1000", empty_dead.odd_ceb = "2000";
-  empty_dead.odd_dead = "NA";
-  Population2 negative = {"B"};
-  negative.odd_group = 2, negative.odd_women = "1000", negative.odd_ceb = "2000";
-  negative.odd_dead = "-353";
-  Population2 more_dead = {"B"};
-  more_dead.odd_group = 3, more_dead.odd_women = "1000", more_dead.odd_ceb = "355";
-  more_dead.odd_dead = "412";
-  Population2 no_women = {"B"};
-  no_women.odd_group = 6, no_women.odd_women = "0", no_women.odd_ceb = "2000";
-  no_women.odd_dead = "200";
-  Population2 old_mothers = {"B", "61"};
+  // Population B with one row's women, ceb and dead changed.
+  auto odd = [](int group, std::string women, std::string ceb, std::string dead) {
+    Population2 p = {"B"};
+    p.odd_group = group;
+    p.odd_women = std::move(women), p.odd_ceb = std::move(ceb), p.odd_dead = std::move(dead);
+    return p;
+  };
+  const Population2 more_dead = odd(3, "1000", "355", "412");
   const Case cases[] = {
-      {"NA mean age", na_mean, 0, ""},
-      {". mean age", dot_mean, 0, ""},
-      {"NaN mean age", nan_mean, 0, ""},
-      {"NA in a data column", empty_dead, 1, "t.csv line 9, column dead: no value"},
-      {"a negative count", negative, 1, "t.csv line 11, column dead: -353 is negative"},
+      {"NA mean age", {"B", "NA"}, 0, ""},
+      {". mean age", {"B", "."}, 0, ""},
+      {"NaN mean age", {"B", " nan "}, 0, ""},
+      {"NA in a data column", odd(0, "1000", "2000", "NA"), 1,
+       "t.csv line 9, column dead: no value"},
+      {"a negative count", odd(2, "1000", "2000", "-353"), 1,
+       "t.csv line 11, column dead: -353 is negative"},
       {"more dead than born", more_dead, 1, "t.csv line 12: dead (412) is more than ceb (355)"},
-      {"no women", no_women, 1, "t.csv line 15, column women: 0 is not more than 0"},
-      {"a mean age out of range", old_mothers, 1, "t.csv lines 9-15: mean_age 61 is outside 15-50"},
+      {"no women", odd(6, "0", "2000", "200"), 1,
+       "t.csv line 15, column women: 0 is not more than 0"},
+      {"a mean age out of range", {"B", "61"}, 1, "t.csv lines 9-15: mean_age 61 is outside 15-50"},
   };
   for (const Case& c : cases) {
     folder.write("t.csv", kHeader2 + rows2({"A"}) + rows2(c.bad) + rows2({"C"}));
