@@ -296,6 +296,8 @@ class SummaryCsvWriter : public Writer {
  public:
   explicit SummaryCsvWriter(const GroupRange& groups) : groups_(groups) {}
   void begin(std::string& out, const std::vector<std::string>& names) override {
+    out += kPopulationColumn;
+    out += ',';
     for (const std::string& name : names) {
       append_csv_field(out, name);
       out += ',';
@@ -310,6 +312,8 @@ class SummaryCsvWriter : public Writer {
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
     CsvCells cells(out);
     auto row = [&](int family, const FamilySummary* s) {
+      append_integer(out, p.number);
+      out += ',';
       for (const std::string& value : p.identifiers) {
         append_csv_field(out, value);
         out += ',';
@@ -345,6 +349,10 @@ class SummaryJsonWriter : public Writer {
     auto row = [&](int family, const FamilySummary* s) {
       out += first ? "\n{" : ",\n{";
       first = false;
+      append_json_string(out, kPopulationColumn);
+      out += ':';
+      append_integer(out, p.number);
+      out += ',';
       for (std::size_t i = 0; i < names_.size(); ++i) {
         append_json_string(out, names_[i]);
         out += ':';
