@@ -64,8 +64,12 @@ const std::vector<OptionSpec>& chart_options() {
          "linear (the default) or log: the y axis even in the measure or in its logarithm"},
         {"scales", 0, "SHARED",
          "shared (the default): one y range for every panel; free: each panel its own"},
+        {"intervals", 0, "",
+         "draw each estimate's interval as an error bar (where the counts give its sampling "
+         "error)"},
         {"force", 0, "", kForceHelp},
     };
+    s.insert(s.end(), kErrorOptions.begin(), kErrorOptions.end());
     s.insert(s.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
     // -o names the picture: its ending tells SVG from PNG.
     for (OptionSpec& o : s)
@@ -180,6 +184,7 @@ class CountedStream : public PopulationStream {
 
 struct ChartRequest {
   chart::Options options;
+  ErrorOptions errors;
   bool png = false;
   bool force = false;
 };
@@ -203,6 +208,9 @@ ChartRequest chart_request(const ParsedArgs& parsed) {
     request.options.free_scales = s->second == "free";
   }
   request.force = parsed.has("force");
+  request.options.intervals = parsed.has("intervals");
+  read_error_options(parsed, request.errors);
+  request.errors.wanted = request.options.intervals;
   if (const auto t = parsed.values.find("title"); t != parsed.values.end())
     request.options.title = t->second;
   if (const auto target = output_target(parsed)) {
@@ -232,7 +240,7 @@ int chart_command(const std::vector<std::string>& args, Console& console) {
     std::vector<chart::Population> series;
     Population population;
     while (in.inputs.next(population)) {
-      const PopulationResult result = estimate_population(population, in.tables);
+      const PopulationResult result = estimate_population(population, in.tables, request.errors);
       if (result.failed) {
         any_failed = true;
         tell_failure(in.console, population, result);
