@@ -57,6 +57,11 @@ std::optional<double> measure_value(const Estimate& e, Measure measure) {
   }
 }
 
+Estimate::Bounds measure_interval(const Estimate& e, Measure measure) {
+  if (!measure_value(e, measure)) return {};
+  return e.interval[static_cast<int>(measure)];
+}
+
 int family_named(std::string_view name) {
   for (const vocabulary::Family& f : vocabulary::kFamilyNames)
     if (analysis::equal_ignoring_case(name, f.token) ||
@@ -372,6 +377,13 @@ Frame frame_of(const std::vector<Population>& pops, const Options& options) {
       x.add(at->x);
       all.add(at->y);
       by_family[e.family].add(at->y);
+      if (!options.intervals) continue;
+      const Estimate::Bounds bounds = measure_interval(e, options.measure);
+      for (const std::optional<double>& end : {bounds.lower, bounds.upper})
+        if (end && (options.scale == ScaleType::linear || *end > 0)) {
+          all.add(*end);
+          by_family[e.family].add(*end);
+        }
     }
   }
   if (x.empty()) x = {2000, 2000};
@@ -493,6 +505,24 @@ void draw_series(Drawing& d, LeftOut& left_out, const Panel& p, int family,
       m.age_group = analysis::age_group_label(g);
       m.date = value->x;
       m.value = value->y;
+      if (options.intervals) {
+        // The bar runs from end to end; an end outside the table (or, on a log scale, not
+        // above zero) leaves its half out.
+        const Estimate::Bounds bounds = measure_interval(*e, options.measure);
+        auto usable = [&](const std::optional<double>& end) {
+          return end && (options.scale == ScaleType::linear || *end > 0);
+        };
+        if (usable(bounds.lower) || usable(bounds.upper)) {
+          m.lower = bounds.lower;
+          m.upper = bounds.upper;
+          const double low = usable(bounds.lower) ? s.y(*bounds.lower) : at.y;
+          const double high = usable(bounds.upper) ? s.y(*bounds.upper) : at.y;
+          Polyline bar = line({at.x, low}, {at.x, high}, {style.colour, 1.1, {}}, "interval");
+          bar.population = pops[i].name;
+          bar.family = p.family;
+          d.items.push_back(bar);
+        }
+      }
       markers.push_back(m);
     }
     end_run();

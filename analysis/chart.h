@@ -30,6 +30,12 @@ struct Estimate {
   double q = 0;  // q(x), whatever the placement
   Placement placement = Placement::ok;
   double q1 = 0, q4_1 = 0, q5 = 0;  // only when placed
+  // The ends of each measure's interval, where the sampling error is known and the end lies
+  // in the table: [Measure] as q5, q1, q4_1, q.
+  struct Bounds {
+    std::optional<double> lower, upper;
+  };
+  Bounds interval[4];
 };
 
 struct Population {
@@ -52,6 +58,8 @@ struct Options {
   bool free_scales = false;
   std::vector<int> families;  // in the order given; empty: all nine
   std::string title;          // empty: "<measure> by reference date"
+  // Each estimate's interval drawn as an error bar (where it is known).
+  bool intervals = false;
   // Populations that could not be estimated: named in the note under the chart.
   std::vector<std::string> not_estimated;
   // The model life tables the estimates were placed in and where they end, named in the
@@ -61,6 +69,8 @@ struct Options {
 
 // The value of `measure` of an estimate; nothing when it lies outside its table.
 std::optional<double> measure_value(const Estimate& estimate, Measure measure);
+// The ends of its interval, when the value is there.
+Estimate::Bounds measure_interval(const Estimate& estimate, Measure measure);
 
 // The family named `name` (its key or heading, any letter case), or 0.
 int family_named(std::string_view name);
@@ -126,7 +136,8 @@ struct Rect {
 struct Polyline {
   std::vector<Point> points;
   Stroke stroke;
-  std::string role;                // "series", "grid", "axis", "tick", "enumeration-date", "legend"
+  // "series", "grid", "axis", "tick", "enumeration-date", "legend", "interval" (an error bar)
+  std::string role;
   std::string population, family;  // for series and enumeration dates
   double value = 0;                // a tick's value, an enumeration date
 };
@@ -155,7 +166,8 @@ struct Marker {
   bool hollow = false;
   bool estimate = true;  // false for the legend's samples
   std::string population, family, age_group;
-  double date = 0, value = 0;  // unrounded
+  double date = 0, value = 0;          // unrounded
+  std::optional<double> lower, upper;  // the ends of its interval, when drawn
 };
 
 // A panel's plot area, with the scales that map estimates onto it.

@@ -64,8 +64,12 @@ const std::vector<OptionSpec>& chart_options() {
          "linear (the default) or log: the y axis even in the measure or in its logarithm"},
         {"scales", 0, "SHARED",
          "shared (the default): one y range for every panel; free: each panel its own"},
+        {"intervals", 0, "",
+         "draw each estimate's interval as an error bar (where the counts give its sampling "
+         "error)"},
         {"force", 0, "", kForceHelp},
     };
+    s.insert(s.end(), kErrorOptions.begin(), kErrorOptions.end());
     s.insert(s.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
     // -o names the picture: its ending tells SVG from PNG.
     for (OptionSpec& o : s)
@@ -95,6 +99,7 @@ const std::vector<OptionSpec>& report_options() {
          "repeatable; without it all nine"},
         {"force", 0, "", "with --html: write more than 20000 populations all the same"},
     };
+    s.insert(s.end(), kErrorOptions.begin(), kErrorOptions.end());
     s.insert(s.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
     return s;
   }();
@@ -179,6 +184,7 @@ class CountedStream : public PopulationStream {
 
 struct ChartRequest {
   chart::Options options;
+  ErrorOptions errors;
   bool png = false;
   bool force = false;
 };
@@ -202,6 +208,9 @@ ChartRequest chart_request(const ParsedArgs& parsed) {
     request.options.free_scales = s->second == "free";
   }
   request.force = parsed.has("force");
+  request.options.intervals = parsed.has("intervals");
+  read_error_options(parsed, request.errors);
+  request.errors.wanted = request.options.intervals;
   if (const auto t = parsed.values.find("title"); t != parsed.values.end())
     request.options.title = t->second;
   if (const auto target = output_target(parsed)) {
@@ -231,7 +240,7 @@ int chart_command(const std::vector<std::string>& args, Console& console) {
     std::vector<chart::Population> series;
     Population population;
     while (in.inputs.next(population)) {
-      const PopulationResult result = estimate_population(population, in.tables);
+      const PopulationResult result = estimate_population(population, in.tables, request.errors);
       if (result.failed) {
         any_failed = true;
         tell_failure(in.console, population, result);
@@ -261,6 +270,7 @@ int chart_command(const std::vector<std::string>& args, Console& console) {
 
 int report_command(const std::vector<std::string>& args, Console& console) {
   PageOptions page;
+  ErrorOptions errors;
   CommandSpec command;
   command.name = "report";
   command.options = report_options();
@@ -270,11 +280,14 @@ int report_command(const std::vector<std::string>& args, Console& console) {
     if (!parsed.has("html") && (parsed.has("family") || parsed.has("force")))
       throw UsageError("--family and --force go with --html");
     page.families = families_asked(parsed);
+    read_error_options(parsed, errors);
+    if (!parsed.has("html") && (parsed.has("deft") || parsed.has("confidence")))
+      throw UsageError("--deft and --confidence go with --html");
   };
   command.body = [&](const CommandInput& in) {
     if (!in.args.has("html"))
       return write_populations(
-          in, [] { return make_writer(Format::report); }, default_jobs());
+          in, [] { return make_writer(Format::report); }, default_jobs(), ErrorOptions{false});
     page.tables = in.tables.description();
     SizeGuard guard{0, families_shown(page.families), "on one page", in.args.has("force")};
     const auto& files = in.args.operands;
@@ -287,7 +300,7 @@ int report_command(const std::vector<std::string>& args, Console& console) {
       guard.refuse_if_too_many();
       guard.warn("about " + megabytes(double(guard.count) * page_bytes(page)), in.console.err);
       return write_populations(
-          in, [&] { return make_html_writer(page); }, default_jobs());
+          in, [&] { return make_html_writer(page); }, default_jobs(), errors);
     }
     // Standard input is read once: counted as it comes, warned of and refused before the
     // population past the bound is written.
@@ -295,7 +308,7 @@ int report_command(const std::vector<std::string>& args, Console& console) {
     const CommandInput counted_input{in.args, in.console,       in.tables,
                                      counted, in.output_target, in.csv};
     return write_populations(
-        counted_input, [&] { return make_html_writer(page); }, default_jobs());
+        counted_input, [&] { return make_html_writer(page); }, default_jobs(), errors);
   };
   return run_command(command, args, console);
 }

@@ -75,6 +75,22 @@ chart::Population chart_population(const Population& p, const PopulationResult& 
       e.q1 = a.q1;
       e.q4_1 = a.q4_1;
       e.q5 = a.q5;
+      if (result.has_errors) {
+        const EstimateError& error = result.error(f, g);
+        auto placed = [](const AgeGroupEstimate& end, double value) -> std::optional<double> {
+          if (end.placement != Placement::in_table) return std::nullopt;
+          return value;
+        };
+        using M = chart::Measure;
+        auto& bounds = e.interval;
+        bounds[int(M::q)] = {error.interval.lower, error.interval.upper};
+        bounds[int(M::q1)] = {placed(error.lower, error.lower.q1),
+                              placed(error.upper, error.upper.q1)};
+        bounds[int(M::q4_1)] = {placed(error.lower, error.lower.q4_1),
+                                placed(error.upper, error.upper.q4_1)};
+        bounds[int(M::q5)] = {placed(error.lower, error.lower.q5),
+                              placed(error.upper, error.upper.q5)};
+      }
       c.estimates.push_back(e);
     }
   return c;

@@ -95,6 +95,8 @@ void write(std::string& out, const Marker& m) {
     out += attr("data-population", m.population) + attr("data-family", m.family) +
            attr("data-age-group", m.age_group) + attr("data-date", shortest(m.date)) +
            attr("data-value", shortest(m.value));
+  if (m.lower) out += attr("data-lower", shortest(*m.lower));
+  if (m.upper) out += attr("data-upper", shortest(*m.upper));
   out += attr("transform", "translate(" + num(m.at.x) + " " + num(m.at.y) + ")") +
          attr("d", marker_path(m)) + attr("fill", m.hollow ? "#ffffff" : colour(m.colour)) +
          attr("stroke", colour(m.colour)) + attr("stroke-width", "1.3");

@@ -5,7 +5,7 @@
 
 namespace zelk::analysis {
 
-const std::array<Column, 25> kColumns = {{
+const std::array<Column, 36> kColumns = {{
     {ColumnId::title, "title", Scope::population},
     {ColumnId::enumeration_date, "enumeration_date", Scope::population},
     {ColumnId::sex, "sex", Scope::population},
@@ -13,6 +13,7 @@ const std::array<Column, 25> kColumns = {{
     {ColumnId::mean_age_default, "mean_age_default", Scope::population},
     {ColumnId::data_type, "data_type", Scope::population},
     {ColumnId::life_tables, "life_tables", Scope::population},
+    {ColumnId::deft, "deft", Scope::population},
     {ColumnId::family, "family", Scope::estimate},
     {ColumnId::equations, "equations", Scope::estimate},
     {ColumnId::age_group, "age_group", Scope::age_group},
@@ -22,6 +23,9 @@ const std::array<Column, 25> kColumns = {{
     {ColumnId::D, "D", Scope::age_group},
     {ColumnId::k, "k", Scope::estimate},
     {ColumnId::q, "q", Scope::estimate},
+    {ColumnId::q_se, "q_se", Scope::estimate},
+    {ColumnId::q_lower, "q_lower", Scope::estimate},
+    {ColumnId::q_upper, "q_upper", Scope::estimate},
     {ColumnId::t, "t", Scope::estimate},
     {ColumnId::reference_date, "reference_date", Scope::estimate},
     {ColumnId::level, "level", Scope::estimate},
@@ -29,6 +33,13 @@ const std::array<Column, 25> kColumns = {{
     {ColumnId::q1, "q1", Scope::estimate},
     {ColumnId::q4_1, "q4_1", Scope::estimate},
     {ColumnId::q5, "q5", Scope::estimate},
+    {ColumnId::q1_lower, "q1_lower", Scope::estimate},
+    {ColumnId::q1_upper, "q1_upper", Scope::estimate},
+    {ColumnId::q4_1_lower, "q4_1_lower", Scope::estimate},
+    {ColumnId::q4_1_upper, "q4_1_upper", Scope::estimate},
+    {ColumnId::q5_lower, "q5_lower", Scope::estimate},
+    {ColumnId::q5_upper, "q5_upper", Scope::estimate},
+    {ColumnId::q5_se, "q5_se", Scope::estimate},
     {ColumnId::status, "status", Scope::estimate},
     {ColumnId::message, "message", Scope::population},
 }};

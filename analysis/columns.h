@@ -20,6 +20,7 @@ enum class ColumnId {
   mean_age_default,
   data_type,
   life_tables,
+  deft,
   family,
   equations,
   age_group,
@@ -29,6 +30,9 @@ enum class ColumnId {
   D,
   k,
   q,
+  q_se,
+  q_lower,
+  q_upper,
   t,
   reference_date,
   level,
@@ -36,6 +40,13 @@ enum class ColumnId {
   q1,
   q4_1,
   q5,
+  q1_lower,
+  q1_upper,
+  q4_1_lower,
+  q4_1_upper,
+  q5_lower,
+  q5_upper,
+  q5_se,
   status,
   message,
 };
@@ -53,8 +64,9 @@ struct Column {
 };
 
 // In output order, after the identifier columns. Of the columns added later, life_tables
-// stands after data_type and e0 after level.
-extern const std::array<Column, 25> kColumns;
+// stands after data_type, deft after life_tables, e0 after level, the sampling error of q
+// after q and the interval ends of q(1), 4q1 and q(5), then q5_se, after q5.
+extern const std::array<Column, 36> kColumns;
 
 // The first column: the population's number in the run, before its identifiers.
 inline constexpr std::string_view kPopulationColumn = "population";
@@ -123,6 +135,12 @@ void cell_value(ColumnId column, const Population& population, const PopulationR
   const AgeGroupEstimate& a = e.estimates.at(family, group);
   const auto i = static_cast<std::size_t>(group - 1);
   const bool in_table = a.placement == Placement::in_table;
+  const EstimateError* error = result.has_errors ? &result.error(family, group) : nullptr;
+  // An interval end placed in the table, or an empty cell.
+  auto end = [&](const AgeGroupEstimate& placed, double AgeGroupEstimate::*measure) {
+    return error && placed.placement == Placement::in_table ? sink.number(placed.*measure)
+                                                            : sink.empty();
+  };
   switch (column) {
     case ColumnId::title:
       return sink.text(detail::trimmed_title(data.title));
@@ -138,6 +156,8 @@ void cell_value(ColumnId column, const Population& population, const PopulationR
       return sink.integer(data.data_type);
     case ColumnId::life_tables:
       return sink.text(table_set_name(e.table_set));
+    case ColumnId::deft:
+      return sink.number(result.deft);
     case ColumnId::family:
       return sink.text(family_name(family));
     case ColumnId::equations:
@@ -156,6 +176,12 @@ void cell_value(ColumnId column, const Population& population, const PopulationR
       return sink.number(a.multiplier);
     case ColumnId::q:
       return sink.number(a.q);
+    case ColumnId::q_se:
+      return error ? sink.number(error->se) : sink.empty();
+    case ColumnId::q_lower:
+      return error ? sink.number(error->interval.lower) : sink.empty();
+    case ColumnId::q_upper:
+      return error ? sink.number(error->interval.upper) : sink.empty();
     case ColumnId::t:
       return sink.number(a.time_reference);
     case ColumnId::reference_date:
@@ -170,11 +196,35 @@ void cell_value(ColumnId column, const Population& population, const PopulationR
       return in_table ? sink.number(a.q4_1) : sink.empty();
     case ColumnId::q5:
       return in_table ? sink.number(a.q5) : sink.empty();
+    case ColumnId::q1_lower:
+      return error ? end(error->lower, &AgeGroupEstimate::q1) : sink.empty();
+    case ColumnId::q1_upper:
+      return error ? end(error->upper, &AgeGroupEstimate::q1) : sink.empty();
+    case ColumnId::q4_1_lower:
+      return error ? end(error->lower, &AgeGroupEstimate::q4_1) : sink.empty();
+    case ColumnId::q4_1_upper:
+      return error ? end(error->upper, &AgeGroupEstimate::q4_1) : sink.empty();
+    case ColumnId::q5_lower:
+      return error ? end(error->lower, &AgeGroupEstimate::q5) : sink.empty();
+    case ColumnId::q5_upper:
+      return error ? end(error->upper, &AgeGroupEstimate::q5) : sink.empty();
+    case ColumnId::q5_se:
+      return error && in_table ? sink.number(error->q5_se) : sink.empty();
     case ColumnId::status:
       return sink.text(detail::placement_status(a.placement));
-    case ColumnId::message:
-      return in_table ? sink.empty()
-                      : sink.text(outside_table_message(family, group, a, e.table_set));
+    case ColumnId::message: {
+      const bool ends_in_table = !error || (error->lower.placement == Placement::in_table &&
+                                            error->upper.placement == Placement::in_table);
+      if (in_table && ends_in_table) return sink.empty();
+      std::string text = outside_table_message(family, group, a, e.table_set);
+      if (error) {
+        const std::string ends =
+            interval_ends_message(family, group, a, *error, result.confidence, e.table_set);
+        if (!text.empty() && !ends.empty()) text += "; ";
+        text += ends;
+      }
+      return text.empty() ? sink.empty() : sink.text(text);
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "analysis/output.h"
 #include "analysis/pipeline.h"
 #include "analysis/population.h"
+#include "analysis/result.h"
 #include "analysis/text.h"
 #include "analysis/writers.h"
 #include "engine/estimation.h"
@@ -226,18 +229,54 @@ std::filesystem::path find_tables(const ParsedArgs& args, const Console& console
                   "name their folder with --tables DIR");
 }
 
+const std::array<OptionSpec, 2> kErrorOptions = {{
+    {"deft", 0, "X",
+     "the design factor of the samples, by which the standard errors are multiplied "
+     "(default 1; a CSV column deft gives a population's own)"},
+    {"confidence", 0, "C", "the confidence of the intervals, between 0 and 1 (default 0.95)"},
+}};
+
+namespace {
+
+// A number's whole text as a double, or nothing.
+std::optional<double> read_double(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void read_error_options(const ParsedArgs& args, ErrorOptions& errors) {
+  if (const auto d = args.values.find("deft"); d != args.values.end()) {
+    const std::optional<double> deft = read_double(d->second);
+    if (!deft || *deft <= 0)
+      throw UsageError("--deft needs a number above 0, not '" + d->second + "'");
+    errors.deft = *deft;
+  }
+  if (const auto c = args.values.find("confidence"); c != args.values.end()) {
+    const std::optional<double> confidence = read_double(c->second);
+    if (!confidence || *confidence <= 0 || *confidence >= 1)
+      throw UsageError("--confidence needs a number between 0 and 1, not '" + c->second + "'");
+    errors.confidence = *confidence;
+  }
+}
+
 std::optional<std::string> output_target(const ParsedArgs& args) {
   if (const auto o = args.values.find("output"); o != args.values.end()) return o->second;
   return std::nullopt;
 }
 
 bool write_populations(const CommandInput& in, const std::function<std::unique_ptr<Writer>()>& make,
-                       int jobs) {
+                       int jobs, const ErrorOptions& errors) {
   Output output(in.output_target, in.console.out);
   std::optional<Progress> progress;
   if (in.console.err_is_terminal) progress.emplace(in.console.err);
   const bool any_failed = run_pipeline(in.inputs, in.tables, make, output, in.console.err, jobs,
-                                       progress ? &*progress : nullptr)
+                                       errors, progress ? &*progress : nullptr)
                               .any_failed;
   if (progress) progress->clear();
   output.commit();

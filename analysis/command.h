@@ -22,6 +22,7 @@ namespace zelk::analysis {
 class PopulationStream;
 class Writer;
 struct CsvOptions;
+struct ErrorOptions;
 
 // Exit statuses: every population estimated; at least one failed its checks (the others are
 // still written); a usage or file error (nothing written).
@@ -93,6 +94,12 @@ CsvOptions csv_options(const ParsedArgs& args);
 // directory. Throws FileError when none holds them; UsageError for an unknown set.
 std::filesystem::path find_tables(const ParsedArgs& args, const Console& console);
 
+// --deft X and --confidence C, of the commands that show sampling errors.
+extern const std::array<OptionSpec, 2> kErrorOptions;
+// Reads them into `errors`: a deft above 0, a confidence strictly between 0 and 1. Throws
+// UsageError.
+void read_error_options(const ParsedArgs& args, ErrorOptions& errors);
+
 // The -o FILE given, if any.
 std::optional<std::string> output_target(const ParsedArgs& args);
 
@@ -128,7 +135,7 @@ int run_command(const CommandSpec& command, const std::vector<std::string>& args
 // (pipeline.h) into its output (-o FILE or standard output), committed once all is written,
 // its messages to standard error. True when at least one population failed.
 bool write_populations(const CommandInput& in, const std::function<std::unique_ptr<Writer>()>& make,
-                       int jobs);
+                       int jobs, const ErrorOptions& errors);
 
 // The number of threads a command estimates with unless told: one per processor, at most 8.
 int default_jobs();

@@ -1,6 +1,7 @@
 // zelk estimate: many data sets in one run, to CSV, JSON or the report.
 #include "analysis/command.h"
 #include "analysis/population.h"
+#include "analysis/population_summary.h"
 #include "analysis/result.h"
 #include "analysis/writers.h"
 #include "engine/estimation.h"
@@ -15,6 +16,15 @@ const OptionSpec kFormatOption = {"format", 'f', "FORMAT",
 
 const OptionSpec kJobsOption = {"jobs", 'j', "N",
                                 "estimate with N threads (default: one per processor, at most 8)"};
+
+const OptionSpec kSummaryOption = {
+    "summary", 0, "",
+    "one row per population and family instead: the means of the estimates of the --groups "
+    "placed in the family's table, the standard error and interval of the mean q(5), and the "
+    "range of the mean q(5) across the families of its model system"};
+
+const OptionSpec kGroupsOption = {"groups", 0, "A..B",
+                                  "with --summary: the age groups averaged (default 20-24..35-39)"};
 
 const std::string_view kHelp =
     "Usage: zelk estimate [OPTIONS] FILE...\n"
@@ -38,11 +48,17 @@ const std::string_view kHelpEnd =
     "population with its estimates as an array. A population that fails a check gets one\n"
     "row with status 'error' and a message naming its line and column.\n"
     "\n"
+    "Where the counts of women, children ever born and children dead are known (data types 1\n"
+    "to 3, or 4 and 5 with a CSV women column), every estimate has its standard error q_se and\n"
+    "interval q_lower..q_upper, their ends placed in the same model life table, and q5_se.\n"
+    "They are sampling error only, under simple random sampling of women times deft.\n"
+    "\n"
     "Exit status: 0 when every population was estimated, 1 when at least one failed its\n"
     "checks (the others are still written), 2 for a usage or file error (nothing written).\n";
 
 std::vector<OptionSpec> estimate_options() {
-  std::vector<OptionSpec> specs = {kFormatOption, kJobsOption};
+  std::vector<OptionSpec> specs = {kFormatOption, kSummaryOption, kGroupsOption, kJobsOption};
+  specs.insert(specs.end(), kErrorOptions.begin(), kErrorOptions.end());
   specs.insert(specs.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
   return specs;
 }
@@ -53,6 +69,9 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
   const std::vector<OptionSpec> specs = estimate_options();
   Format format = Format::csv;
   int jobs = default_jobs();
+  ErrorOptions errors;
+  bool summary = false;
+  GroupRange groups;
   CommandSpec command;
   command.name = "estimate";
   command.options = specs;
@@ -76,10 +95,28 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
       }
       if (jobs < 1) throw UsageError("--jobs needs a number from 1");
     }
+    read_error_options(parsed, errors);
+    summary = parsed.has("summary");
+    if (summary && format == Format::report)
+      throw UsageError("--summary is written as csv or json, not as the report");
+    if (const auto g = parsed.values.find("groups"); g != parsed.values.end()) {
+      if (!summary) throw UsageError("--groups goes with --summary");
+      const std::optional<GroupRange> range = group_range_named(g->second);
+      if (!range)
+        throw UsageError(
+            "--groups needs two age groups A..B, A not after B (such as "
+            "20-24..35-39), not '" +
+            g->second + "'");
+      groups = *range;
+    }
+    errors.wanted = format != Format::report;
   };
   command.body = [&](const CommandInput& in) {
+    if (summary)
+      return write_populations(
+          in, [&] { return make_summary_writer(format, groups); }, jobs, errors);
     return write_populations(
-        in, [format] { return make_writer(format); }, jobs);
+        in, [format] { return make_writer(format); }, jobs, errors);
   };
   return run_command(command, args, console);
 }

@@ -1,6 +1,7 @@
 #include "analysis/html_report.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -82,6 +83,7 @@ p.note { color: #444; font-size: .9rem; }
   .family tr > :nth-child(6) { grid-area: 1 / 2; }
   .family tr > :nth-child(7) { grid-area: 1 / 3; }
   .family tr > :nth-child(8) { grid-area: 1 / 4; }
+  .family tr > :nth-child(9) { grid-area: 3 / 2 / 4 / 5; }
   .family tr > :nth-child(n+2):nth-child(-n+5) { color: #555; font-size: .85em; }
   .family thead tr { background: #f2f2f2; }
   .family td.outside { white-space: normal; }
@@ -106,6 +108,8 @@ p.note { color: #444; font-size: .9rem; }
   th, td { padding: .05rem .25rem; }
   .family th, .family td { padding: .05rem .2rem; }
   td.outside { white-space: normal; }
+  /* Two families to a row leave no room for the intervals: the screen shows them. */
+  .family .interval { display: none; }
   th { background: none; }
   p.note, figcaption { font-size: 7.5pt; margin: .3rem 0 0; }
   figure.chart { margin: .5rem 0 0; }
@@ -124,13 +128,20 @@ std::string data_type_words(const vocabulary::DataType& type) {
   return words;
 }
 
+// "95% interval".
+std::string interval_name(double confidence) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g%% interval", 100 * confidence);
+  return text;
+}
+
 std::string age_label(int group) {
   return std::string(age_group_label(group));
 }
 
 // The estimates' figures, named as the chart's points name them.
 bool is_measure(std::string_view field) {
-  for (const std::string_view m : {"q", "t", "reference_date", "q1", "q4_1", "q5"})
+  for (const std::string_view m : {"q", "t", "reference_date", "q1", "q4_1", "q5", "q5_interval"})
     if (field == m) return true;
   return false;
 }
@@ -225,13 +236,27 @@ void input_table(std::string& out, const Population& p, const PopulationResult& 
   out += "</tbody></table></div>\n";
 }
 
-void family_table(std::string& out, int family, const Estimates& e, TableSet set,
+// "0.149–0.161": the ends of q(5)'s interval as the report rounds figures; an end outside the
+// table is named so.
+std::string q5_interval_text(const EstimateError& error) {
+  auto end = [](const AgeGroupEstimate& placed) {
+    if (placed.placement == Placement::in_table) return report_figure(placed.q5, 3);
+    return std::string(placed.placement == Placement::above_table ? "above table" : "below table");
+  };
+  return end(error.lower) + "–" + end(error.upper);
+}
+
+void family_table(std::string& out, int family, const PopulationResult& r,
                   std::string_view population) {
+  const Estimates& e = r.estimation.estimates;
+  const TableSet set = r.estimation.table_set;
   out += "<div class=\"family\" data-family=\"" + std::string(family_name(family)) + "\">\n<h4>" +
          std::string(vocabulary::family(family).heading) +
          "</h4>\n<div class=\"scroll\"><table>\n<thead><tr><th>Age</th><th>x</th>"
          "<th>q(x)</th><th>t(x)</th><th>Reference date</th><th>q(1)</th><th>4q1</th>"
-         "<th>q(5)</th></tr></thead>\n<tbody>\n";
+         "<th>q(5)</th>";
+  if (r.has_errors) out += "<th class=\"interval\">q(5) " + interval_name(r.confidence) + "</th>";
+  out += "</tr></thead>\n<tbody>\n";
   for (int g = 1; g <= kAgeGroups; ++g) {
     const AgeGroupEstimate& a = e.at(family, g);
     out += "<tr><td>" + age_label(g) + "</td>";
@@ -246,6 +271,13 @@ void family_table(std::string& out, int family, const Estimates& e, TableSet set
       out += a.placement == Placement::in_table
                  ? cell(fields[m], family, g, population, report_figure(measures[m], 3))
                  : outside_cell(fields[m], family, g, population, a, set);
+    if (r.has_errors) {
+      if (a.placement == Placement::in_table)
+        out += "<td class=\"interval\" " + names("q5_interval", family, g, population) + ">" +
+               q5_interval_text(r.error(family, g)) + "</td>";
+      else
+        out += "<td class=\"interval\" " + names("q5_interval", family, g, population) + "></td>";
+    }
     out += "</tr>\n";
   }
   out += "</tbody></table></div>\n</div>\n";
@@ -255,7 +287,7 @@ bool shown(const std::vector<int>& families, int family) {
   return families.empty() || std::find(families.begin(), families.end(), family) != families.end();
 }
 
-void estimates_section(std::string& out, const Estimates& e, TableSet set,
+void estimates_section(std::string& out, const PopulationResult& r,
                        const std::vector<int>& families, std::string_view population) {
   // In the report's order, each model system under its heading, and a heading only above
   // tables of its own.
@@ -269,14 +301,20 @@ void estimates_section(std::string& out, const Estimates& e, TableSet set,
              std::string(names.equations_heading) + " equations)</h3>\n<div class=\"families\">\n";
       open = system;
     }
-    family_table(out, family, e, set, population);
+    family_table(out, family, r, population);
   }
   if (open) out += "</div>\n";
   out +=
       "<p class=\"note\">q(x): probability of dying by exact age x; t(x): years "
       "before the enumeration to which it refers. q(1), 4q1 and q(5) are read from the "
       "family's model life table at the level of q(x); an estimate above the highest or "
-      "below the lowest mortality of the table has none.</p>\n";
+      "below the lowest mortality of the table has none.";
+  if (r.has_errors)
+    out += " The " + interval_name(r.confidence) +
+           " of q(5) holds the ends of that of q(x), from its sampling error under simple "
+           "random sampling of women times the design factor " +
+           report_figure(r.deft, 2) + ", read from the same table.";
+  out += "</p>\n";
 }
 
 // The chart in pieces that flow: a panel to a row on a phone, three to a row printed.
@@ -331,8 +369,7 @@ class HtmlWriter : public Writer {
     }
     const std::string population = escape_xml(label);
     input_table(out, p, r, population);
-    estimates_section(out, r.estimation.estimates, r.estimation.table_set, options_.families,
-                      population);
+    estimates_section(out, r, options_.families, population);
     chart_figure(out, chart_population(p, r, label), options_.families, life_tables_);
     out += "</section>\n";
   }

@@ -32,7 +32,7 @@ using MakeWriter = std::function<std::unique_ptr<Writer>()>;
 class Pipeline {
  public:
   Pipeline(PopulationStream& inputs, TableSource& tables, const MakeWriter& make, Output& output,
-           std::ostream& messages, int jobs, Progress* progress)
+           std::ostream& messages, int jobs, const ErrorOptions& errors, Progress* progress)
       : inputs_(inputs),
         tables_(tables),
         make_(make),
@@ -40,6 +40,7 @@ class Pipeline {
         messages_(messages),
         progress_(progress),
         jobs_(jobs),
+        errors_(errors),
         in_flight_(2 * static_cast<std::size_t>(jobs)) {}
 
   PipelineResult run() {
@@ -124,7 +125,7 @@ class Pipeline {
   void process(Batch& batch, Writer& writer) {
     for (std::size_t i = 0; i < batch.populations.size(); ++i) {
       const Population& p = batch.populations[i];
-      const PopulationResult result = estimate_population(p, tables_);
+      const PopulationResult result = estimate_population(p, tables_, errors_);
       if (result.failed) {
         batch.any_failed = true;
         batch.messages += "zelk: ";
@@ -243,6 +244,7 @@ class Pipeline {
   Progress* progress_;
   long written_ = 0;
   const int jobs_;
+  const ErrorOptions errors_;
   const std::size_t in_flight_;
   PipelineResult result_;  // written by the write stage alone
 
@@ -260,8 +262,9 @@ class Pipeline {
 
 PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
                             const std::function<std::unique_ptr<Writer>()>& make, Output& output,
-                            std::ostream& messages, int jobs, Progress* progress) {
-  return Pipeline(inputs, tables, make, output, messages, jobs, progress).run();
+                            std::ostream& messages, int jobs, const ErrorOptions& errors,
+                            Progress* progress) {
+  return Pipeline(inputs, tables, make, output, messages, jobs, errors, progress).run();
 }
 
 }  // namespace zelk::analysis

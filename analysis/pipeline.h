@@ -9,6 +9,7 @@
 #include "analysis/output.h"
 #include "analysis/population.h"
 #include "analysis/progress.h"
+#include "analysis/result.h"
 #include "analysis/writers.h"
 #include "engine/estimation.h"
 
@@ -20,11 +21,13 @@ struct PipelineResult {
 
 // Writes every population of `inputs` with writers made by `make` (one per worker) into
 // `output`, and the message of each failed population to `messages`, in input order. `jobs`
-// workers (1: all in the caller's thread). Exceptions of the reading, estimating or writing
-// (FileError above all) end it and are thrown again here; the output is not committed.
-// With `progress`, it is told how many populations are written after each batch.
+// workers (1: all in the caller's thread); `errors` says how sampling errors are worked out.
+// Exceptions of the reading, estimating or writing (FileError above all) end it and are thrown
+// again here; the output is not committed. With `progress`, it is told how many populations
+// are written after each batch.
 PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
                             const std::function<std::unique_ptr<Writer>()>& make, Output& output,
-                            std::ostream& messages, int jobs, Progress* progress = nullptr);
+                            std::ostream& messages, int jobs, const ErrorOptions& errors = {},
+                            Progress* progress = nullptr);
 
 }  // namespace zelk::analysis

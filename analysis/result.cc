@@ -25,7 +25,38 @@ std::string one_line(std::string_view text) {
   return line;
 }
 
-PopulationResult estimate_population(const Population& population, TableSource& tables) {
+bool has_counts(const Population& p) {
+  if (p.data.data_type >= 4 && !p.women_given) return false;
+  for (double women : p.data.women)
+    if (!(women > 0)) return false;
+  return true;
+}
+
+namespace {
+
+void add_errors(const Population& p, TableSource& tables, const ErrorOptions& options,
+                PopulationResult& result) {
+  result.deft = p.deft.value_or(options.deft);
+  result.confidence = options.confidence;
+  if (!options.wanted || !has_counts(p)) return;
+  const Estimation& e = result.estimation;
+  const double z = normal_z(options.confidence);
+  for (int family = 1; family <= kFamilies; ++family) {
+    FileFault fault;
+    const LifeTable* table = tables.table(p.data.sex, family, fault);
+    if (!table) throw FileError(fault.message);
+    for (int group = 1; group <= kAgeGroups; ++group)
+      result.errors[static_cast<std::size_t>(family - 1)][static_cast<std::size_t>(group - 1)] =
+          estimate_error(e.averages, p.data.women, e.estimates, family, group, *table, result.deft,
+                         z);
+  }
+  result.has_errors = true;
+}
+
+}  // namespace
+
+PopulationResult estimate_population(const Population& population, TableSource& tables,
+                                     const ErrorOptions& errors) {
   PopulationResult result;
   result.estimation.table_set = tables.description().set;
   if (!population.problem.empty()) {
@@ -47,7 +78,9 @@ PopulationResult estimate_population(const Population& population, TableSource& 
     records::StringSink text;
     write_fault(text, population.data, population.reading, result.estimation);
     result.message = one_line(text.text);
+    return result;
   }
+  add_errors(population, tables, errors, result);
   return result;
 }
 

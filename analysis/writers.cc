@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/columns.h"
+#include "analysis/population_summary.h"
 #include "analysis/text.h"
 #include "engine/estimation.h"
 
@@ -289,7 +290,101 @@ class ReportWriter : public Writer {
   void end(std::string&) override {}
 };
 
+// ---- The summary ----
+
+class SummaryCsvWriter : public Writer {
+ public:
+  explicit SummaryCsvWriter(const GroupRange& groups) : groups_(groups) {}
+  void begin(std::string& out, const std::vector<std::string>& names) override {
+    out += kPopulationColumn;
+    out += ',';
+    for (const std::string& name : names) {
+      append_csv_field(out, name);
+      out += ',';
+    }
+    for (std::size_t c = 0; c < kSummaryColumns.size(); ++c) {
+      if (c > 0) out += ',';
+      out += kSummaryColumns[c].name;
+    }
+    out += '\n';
+  }
+
+  void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
+    CsvCells cells(out);
+    auto row = [&](int family, const FamilySummary* s) {
+      append_integer(out, p.number);
+      out += ',';
+      for (const std::string& value : p.identifiers) {
+        append_csv_field(out, value);
+        out += ',';
+      }
+      for (std::size_t c = 0; c < kSummaryColumns.size(); ++c) {
+        if (c > 0) out += ',';
+        summary_cell(kSummaryColumns[c].id, p, r, groups_, family, s, cells);
+      }
+      out += '\n';
+    };
+    if (r.failed) return row(kFamilyOrder[0], nullptr);
+    const auto summaries = summarize(r, groups_);
+    for (int family : kFamilyOrder) row(family, &summaries[static_cast<std::size_t>(family - 1)]);
+  }
+
+  void end(std::string&) override {}
+
+ private:
+  GroupRange groups_;
+};
+
+class SummaryJsonWriter : public Writer {
+ public:
+  explicit SummaryJsonWriter(const GroupRange& groups) : groups_(groups) {}
+  void begin(std::string& out, const std::vector<std::string>& names) override {
+    names_ = names;
+    out += '[';
+  }
+
+  void population(std::string& out, const Population& p, const PopulationResult& r,
+                  bool first) override {
+    JsonCells cells(out);
+    auto row = [&](int family, const FamilySummary* s) {
+      out += first ? "\n{" : ",\n{";
+      first = false;
+      append_json_string(out, kPopulationColumn);
+      out += ':';
+      append_integer(out, p.number);
+      out += ',';
+      for (std::size_t i = 0; i < names_.size(); ++i) {
+        append_json_string(out, names_[i]);
+        out += ':';
+        append_json_string(out, i < p.identifiers.size() ? p.identifiers[i] : std::string());
+        out += ',';
+      }
+      for (std::size_t c = 0; c < kSummaryColumns.size(); ++c) {
+        if (c > 0) out += ',';
+        append_json_string(out, kSummaryColumns[c].name);
+        out += ':';
+        summary_cell(kSummaryColumns[c].id, p, r, groups_, family, s, cells);
+      }
+      out += '}';
+    };
+    if (r.failed) return row(kFamilyOrder[0], nullptr);
+    const auto summaries = summarize(r, groups_);
+    for (int family : kFamilyOrder) row(family, &summaries[static_cast<std::size_t>(family - 1)]);
+  }
+
+  void end(std::string& out) override { out += "\n]\n"; }
+
+ private:
+  GroupRange groups_;
+  std::vector<std::string> names_;
+};
+
 }  // namespace
+
+std::unique_ptr<Writer> make_summary_writer(Format format, const GroupRange& groups) {
+  if (format == Format::json) return std::make_unique<SummaryJsonWriter>(groups);
+  return std::make_unique<SummaryCsvWriter>(groups);
+}
 
 std::unique_ptr<Writer> make_writer(Format format) {
   switch (format) {

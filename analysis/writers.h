@@ -27,6 +27,11 @@ class Writer {
 
 std::unique_ptr<Writer> make_writer(Format format);
 
+struct GroupRange;
+// The summary per population and family (population_summary.h), in CSV or JSON (one object
+// per row).
+std::unique_ptr<Writer> make_summary_writer(Format format, const GroupRange& groups);
+
 // Appends the shortest text that reads back to the same double.
 void append_number(std::string& out, double value);
 

@@ -34,6 +34,9 @@ struct AgeGroupEstimate {
   // In the table: the life expectancy at birth, interpolated between the two rows as the
   // level is.
   double e0 = 0;
+  // In the table: dq(5)/dq(x) of the table segment the estimate lies in (0 where its two rows
+  // share q(x)).
+  double q5_slope = 0;
   // Outside the table: the row it lies beyond (the first or the last), as its level and its
   // q at the estimate's age, so that a message can say where the table ends.
   double table_end_level = 0;

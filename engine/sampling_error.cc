@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/summary.h"
+
 namespace zelk {
 
 double q_variance(const Averages& averages, const Row& women, const Estimates& e, int family,
@@ -67,6 +69,20 @@ Interval logit_interval(double q, double se, double z) {
   const double half = z * se / (q * (1 - q));
   auto back = [](double logit) { return 1 / (1 + std::exp(-logit)); };
   return {back(centre - half), back(centre + half)};
+}
+
+EstimateError estimate_error(const Averages& averages, const Row& women, const Estimates& e,
+                             int family, int group, const LifeTable& table, double deft, double z) {
+  EstimateError error;
+  const AgeGroupEstimate& a = e.at(family, group);
+  error.se = deft * std::sqrt(q_variance(averages, women, e, family, group));
+  error.interval = logit_interval(a.q, error.se, z);
+  error.lower.q = error.interval.lower;
+  error.upper.q = error.interval.upper;
+  place_estimate(family, table, group, error.lower);
+  place_estimate(family, table, group, error.upper);
+  error.q5_se = error.se * a.q5_slope;
+  return error;
 }
 
 }  // namespace zelk

@@ -5,6 +5,7 @@
 // Palloni-Heligman equations the mean age at maternity is taken as fixed.
 #include "engine/convert.h"
 #include "engine/estimate.h"
+#include "engine/lifetable.h"
 
 namespace zelk {
 
@@ -27,5 +28,19 @@ struct Interval {
 
 // logit(q) ± z se / (q (1 - q)), taken back: an interval inside (0, 1) around q.
 Interval logit_interval(double q, double se, double z);
+
+// The sampling error of one estimate, in its family's model life table.
+struct EstimateError {
+  double se = 0;      // deft sqrt(Var(q(x)))
+  Interval interval;  // of q(x), on the logit scale
+  // The interval's ends placed in the table as the estimate is: placement, q(1), 4q1, q(5)
+  // and, outside it, where the table ends.
+  AgeGroupEstimate lower, upper;
+  double q5_se = 0;  // se dq(5)/dq(x) of the estimate's table segment; in the table only
+};
+
+// `table` is the family's, in which `estimates` were placed.
+EstimateError estimate_error(const Averages& averages, const Row& women, const Estimates& estimates,
+                             int family, int group, const LifeTable& table, double deft, double z);
 
 }  // namespace zelk

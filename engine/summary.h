@@ -25,6 +25,9 @@ void set_reference_dates(int month, int year, Estimates& estimates);
 // table.
 void place_family(int family, const LifeTable& table, Estimates& estimates);
 
+// The same for one q(x) of age group 1..7, held in estimate.q: every field after q.
+void place_estimate(int family, const LifeTable& table, int group, AgeGroupEstimate& estimate);
+
 // The nearest multiple of 0.1, halves away from zero.
 double round_to_tenth(double value);
 
