@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/columns.h"
+#include "analysis/number_text.h"
 #include "analysis/population_summary.h"
 #include "analysis/text.h"
 #include "engine/estimation.h"
@@ -11,9 +12,9 @@
 namespace zelk::analysis {
 
 void append_number(std::string& out, double value) {
-  char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
+  char digits[kNumberTextSize];
+  const char* end = shortest_number_text(digits, value);
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 namespace {
