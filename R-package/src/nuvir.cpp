@@ -20,6 +20,7 @@
 #include "analysis/chart.h"
 #include "analysis/columns.h"
 #include "analysis/command.h"
+#include "analysis/csv.h"
 #include "analysis/population.h"
 #include "analysis/result.h"
 #include "analysis/text.h"
@@ -135,7 +136,6 @@ std::string rows_for_lines(const std::string& message, const std::string& file) 
     last = static_cast<std::size_t>(m.position(0) + m.length(0));
   }
   out.append(text, last, std::string::npos);
-  if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
   return out;
 }
 
@@ -401,7 +401,8 @@ struct Request {
 // The columns of the output for a stream with these identifier names, as the CSV writer
 // orders them.
 std::vector<std::string> column_names(const std::vector<std::string>& identifiers) {
-  std::vector<std::string> names(identifiers);
+  std::vector<std::string> names = {std::string(kPopulationColumn)};
+  names.insert(names.end(), identifiers.begin(), identifiers.end());
   for (const Column& c : kColumns) names.emplace_back(c.name);
   return names;
 }
@@ -413,6 +414,8 @@ void add_rows(const Population& p, const PopulationResult& r, const std::vector<
   const std::size_t rows = r.failed ? 1 : families.size() * kAgeGroups;
   Cell cell;
   CaptureSink capture{cell};
+  capture.integer(p.number);
+  stores[s++].push(cell, rows);
   for (const std::string& id : p.identifiers) {
     cell.kind = Kind::text;
     cell.text = id;
@@ -515,7 +518,8 @@ Rcpp::List estimate_request(const Request& request) {
   Console console{-1, -1, quiet, {}};
   LoadedTables tables(find_tables(parsed, console));
   if (tables.fault()) throw FileError(tables.fault()->message);
-  const std::unique_ptr<PopulationStream> inputs = open_inputs(request.files, -1);
+  const std::unique_ptr<PopulationStream> inputs =
+      open_inputs(request.files, -1, csv_options(parsed));
   const std::vector<std::string> names = column_names(inputs->identifier_names());
   std::vector<Store> stores(names.size());
   std::vector<Population> batch(kBatch);
@@ -581,6 +585,8 @@ Rcpp::List nuvir_estimate(SEXP frame, std::string frame_file, Rcpp::CharacterVec
     for (R_xlen_t i = 0; i < files.size(); ++i)
       request.files.emplace_back(CHAR(STRING_ELT(files, i)));
     for (R_xlen_t i = 0; i < args.size(); ++i) request.args.emplace_back(CHAR(STRING_ELT(args, i)));
+    // The frame's text is written with commas, whatever its names hold.
+    if (!Rf_isNull(frame)) request.args.insert(request.args.end(), {"--delimiter", ","});
     for (R_xlen_t i = 0; i < families.size(); ++i) {
       const std::string name = CHAR(STRING_ELT(families, i));
       const int f = chart::family_named(name);
@@ -652,7 +658,9 @@ Rcpp::List nuvir_read_data_set(std::string path) {
 Rcpp::List nuvir_write_data_set(SEXP frame, std::string frame_file, std::string path) {
   return guarded(frame_file, [&] {
     write_file(frame_file, frame_csv(Rcpp::List(frame)));
-    const std::unique_ptr<PopulationStream> inputs = open_inputs({frame_file}, -1);
+    CsvOptions options;
+    options.delimiter = ',';
+    const std::unique_ptr<PopulationStream> inputs = open_inputs({frame_file}, -1, options);
     Population p, more;
     if (!inputs->next(p)) throw UsageError("the data frame holds no population");
     if (inputs->next(more))

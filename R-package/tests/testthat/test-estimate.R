@@ -118,3 +118,30 @@ test_that("a zero-row frame gives a zero-row result with every column", {
   expect_identical(nrow(x), 0L)
   expect_identical(names(x), names(estimate(panama)))
 })
+
+test_that("id names the identifier columns, as --id does", {
+  regions <- read.csv(sample_file("regions.csv"))
+  expect_identical(estimate(regions, id = "region")$q5, estimate(regions)$q5)
+  regions$survey <- "census"
+  expect_error(estimate(regions, id = "region"), class = "nuvir_error", regexp = "survey")
+  expect_identical(unique(estimate(regions, id = c("region", "survey"))$survey), "census")
+  names(regions)[names(regions) == "mean_age"] <- "mean_agee"
+  expect_error(estimate(regions), class = "nuvir_error", regexp = "mean_agee.*mean_age")
+})
+
+test_that("repeated identifiers stay apart by the population number", {
+  twice <- rbind(panama, panama)
+  x <- estimate(twice)
+  expect_identical(unique(x$population), 1:2)
+  expect_identical(x$q[x$population == 1], x$q[x$population == 2])
+})
+
+test_that("a check failure names the row and the column of the data frame", {
+  f <- panama
+  f$dead[3] <- -5
+  expect_warning(x <- estimate(f), class = "nuvir_warning", regexp = "row 3, column dead")
+  expect_match(x$message, "^row 3, column dead")
+  f <- panama
+  f$month[1:7] <- NA
+  expect_warning(x <- estimate(f), class = "nuvir_warning", regexp = "column month")
+})
