@@ -84,7 +84,11 @@ bad_inputs <- list(
        "row 5, column title"),
   list("a required column missing", panama[names(panama) != "month"], "month"),
   list("no column at all", data.frame(), "header"),
-  list("a file that is not there", "no-such-file.csv", "no-such-file.csv")
+  list("a file that is not there", "no-such-file.csv", "no-such-file.csv"),
+  list("no file at all", character(), "no file"),
+  list("a column named twice", `names<-`(panama, c(names(panama)[-8], "ceb")), "ceb"),
+  list("an identifier named like a result column", within(panama, q5 <- 1), "q5"),
+  list("a column without a name", `names<-`(panama, c("", names(panama)[-1])), "name")
 )
 
 test_that("bad input stops with a nuvir_error that names the place", {
@@ -144,4 +148,24 @@ test_that("a check failure names the row and the column of the data frame", {
   f <- panama
   f$month[1:7] <- NA
   expect_warning(x <- estimate(f), class = "nuvir_warning", regexp = "column month")
+})
+
+test_that("whatever values a frame holds, the result is estimates or a nuvir_error", {
+  set.seed(20)
+  values <- list(NA, NaN, Inf, -Inf, 1e308, -1, 0, 0.5, 1e-320, "", "x", "NA", " 12 ", "1,5",
+                 "caf\u00e9", "15-19", TRUE, 2147483647L)
+  for (i in 1:150) {
+    f <- panama
+    f$mean_age <- 27
+    for (k in 1:sample(1:4, 1)) {
+      column <- sample(names(f), 1)
+      row <- sample(nrow(f), 1)
+      value <- values[[sample(length(values), 1)]]
+      if (is.character(value) && !is.character(f[[column]])) f[[column]] <- as.character(f[[column]])
+      f[[column]][row] <- value
+    }
+    outcome <- tryCatch(suppressWarnings(estimate(f)), nuvir_error = function(e) e)
+    expect_true(inherits(outcome, "nuvir_estimates") || inherits(outcome, "nuvir_error"),
+                label = paste("case", i))
+  }
 })
