@@ -63,8 +63,9 @@ plot.nuvir_estimates <- function(x, measure = c("q5", "q1", "q4_1"), families = 
   xlim <- range(c(rows$reference_date[placed], rows$enumeration_date), finite = TRUE)
   ylim <- range(c(0, value[placed]), finite = TRUE)
   n <- length(fams)
-  cols <- if (n <= 3) n else 3L
-  old <- par(mfrow = c(ceiling(n / cols), cols), mar = c(3.5, 4, 2, 1), oma = c(3, 0, 2, 0))
+  cols <- min(3L, ceiling(sqrt(n)))
+  old <- par(mfrow = c(ceiling(n / cols), cols), mar = c(3.5, 4, 2, 1), oma = c(4, 0, 2, 0),
+             mgp = c(2.3, 0.7, 0))
   on.exit(par(old))
   r <- 0.04
   for (fam in fams) {
@@ -73,8 +74,8 @@ plot.nuvir_estimates <- function(x, measure = c("q5", "q1", "q4_1"), families = 
     axis(1)
     axis(2, las = 1)
     box(col = "#444444")
-    title(main = fam, xlab = "reference date", ylab = measure_labels[[measure]],
-          cex.main = 1, font.main = 2, line = 0.6)
+    title(main = fam, cex.main = 1, font.main = 2, line = 0.6)
+    title(xlab = "reference date", ylab = measure_labels[[measure]], line = 2.3)
     for (i in seq_along(order)) {
       these <- keys == order[i] & rows$family == fam
       colour <- style$colour[i]
