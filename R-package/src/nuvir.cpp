@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "analysis/command.h"
 #include "analysis/csv.h"
 #include "analysis/population.h"
+#include "analysis/population_summary.h"
 #include "analysis/result.h"
 #include "analysis/text.h"
 #include "engine/dataset.h"
@@ -396,15 +398,44 @@ struct Request {
   std::vector<int> families;      // empty: all, in the report's order
   std::string frame_file;         // the file a data frame was written to, or empty
   int jobs = 1;
+  ErrorOptions errors;                // --deft, --confidence
+  std::optional<GroupRange> summary;  // --summary, over --groups
 };
 
 // The columns of the output for a stream with these identifier names, as the CSV writer
 // orders them.
-std::vector<std::string> column_names(const std::vector<std::string>& identifiers) {
+std::vector<std::string> column_names(const std::vector<std::string>& identifiers, bool summary) {
   std::vector<std::string> names = {std::string(kPopulationColumn)};
   names.insert(names.end(), identifiers.begin(), identifiers.end());
-  for (const Column& c : kColumns) names.emplace_back(c.name);
+  if (summary)
+    for (const SummaryColumn& c : kSummaryColumns) names.emplace_back(c.name);
+  else
+    for (const Column& c : kColumns) names.emplace_back(c.name);
   return names;
+}
+
+// The summary rows of one population, as the summary's CSV writer has them: one per family,
+// or one for a failed population.
+void add_summary_rows(const Population& p, const PopulationResult& r, const GroupRange& groups,
+                      const std::vector<int>& families, const std::string& frame_file,
+                      std::vector<Store>& stores) {
+  Cell cell;
+  CellCapture capture(cell);
+  auto row = [&](int family, const FamilySummary* summary) {
+    std::size_t s = 0;
+    capture.integer(p.number);
+    stores[s++].push(cell);
+    for (const std::string& id : p.identifiers) stores[s++].text(id);
+    for (const SummaryColumn& c : kSummaryColumns) {
+      summary_cell(c.id, p, r, groups, family, summary, capture);
+      if (c.id == SummaryColumnId::message && cell.kind == Kind::text)
+        cell.text = rows_for_lines(cell.text, frame_file);
+      stores[s++].push(cell);
+    }
+  };
+  if (r.failed) return row(kFamilyOrder[0], nullptr);
+  const auto summaries = summarize(r, groups);
+  for (int family : families) row(family, &summaries[static_cast<std::size_t>(family - 1)]);
 }
 
 // The rows of one population into `stores` (one per output column).
@@ -480,9 +511,13 @@ void estimate_batch(const std::vector<Population>& batch, std::size_t count, Tab
     try {
       const std::size_t from = count * j / jobs, to = count * (j + 1) / jobs;
       for (std::size_t i = from; i < to; ++i) {
-        const PopulationResult r = estimate_population(batch[i], tables);
+        const PopulationResult r = estimate_population(batch[i], tables, request.errors);
         if (r.failed) part_failures[j].push_back(rows_for_lines(r.message, request.frame_file));
-        add_rows(batch[i], r, request.families, request.frame_file, parts[j]);
+        if (request.summary)
+          add_summary_rows(batch[i], r, *request.summary, request.families, request.frame_file,
+                           parts[j]);
+        else
+          add_rows(batch[i], r, request.families, request.frame_file, parts[j]);
       }
     } catch (...) {
       errors[j] = std::current_exception();
@@ -504,23 +539,41 @@ void estimate_batch(const std::vector<Population>& batch, std::size_t count, Tab
   }
 }
 
+// The options of `zelk estimate` that the estimation takes (not those of its output).
 const std::vector<OptionSpec>& estimate_option_specs() {
   static const std::vector<OptionSpec> specs = [] {
     std::vector<OptionSpec> s(kInputOutputOptions.begin(), kInputOutputOptions.end());
+    s.insert(s.end(), kErrorOptions.begin(), kErrorOptions.end());
+    s.push_back({"summary", 0, "", "one row per population and family"});
+    s.push_back({"groups", 0, "A..B", "the age groups the summary averages"});
     return s;
   }();
   return specs;
 }
 
-Rcpp::List estimate_request(const Request& request) {
+Rcpp::List estimate_request(Request request) {
   const ParsedArgs parsed = parse_args(request.args, estimate_option_specs());
+  read_error_options(parsed, request.errors);
+  if (parsed.has("summary")) {
+    request.summary = GroupRange();
+    if (const auto g = parsed.values.find("groups"); g != parsed.values.end()) {
+      const std::optional<GroupRange> range = group_range_named(g->second);
+      if (!range)
+        throw UsageError(
+            "groups needs two age groups A..B, A not after B (such as 20-24..35-39), "
+            "not '" +
+            g->second + "'");
+      request.summary = range;
+    }
+  }
   std::ostringstream quiet;
   Console console{-1, -1, quiet, {}};
   LoadedTables tables(find_tables(parsed, console));
   if (tables.fault()) throw FileError(tables.fault()->message);
   const std::unique_ptr<PopulationStream> inputs =
       open_inputs(request.files, -1, csv_options(parsed));
-  const std::vector<std::string> names = column_names(inputs->identifier_names());
+  const std::vector<std::string> names =
+      column_names(inputs->identifier_names(), request.summary.has_value());
   std::vector<Store> stores(names.size());
   std::vector<Population> batch(kBatch);
   std::size_t failed = 0;
@@ -602,7 +655,7 @@ Rcpp::List nuvir_estimate(SEXP frame, std::string frame_file, Rcpp::CharacterVec
                std::find(kFamilyOrder.begin(), kFamilyOrder.end(), b);
       });
     request.jobs = std::max(1, jobs > 0 ? jobs : default_jobs());
-    return estimate_request(request);
+    return estimate_request(std::move(request));
   });
 }
 
@@ -723,4 +776,21 @@ Rcpp::List nuvir_series_styles(int n) {
     return Rcpp::List::create(Rcpp::Named("colour") = colour, Rcpp::Named("shape") = shape,
                               Rcpp::Named("dash") = dash, Rcpp::Named("outlines") = outlines);
   });
+}
+
+// Decimal texts as the doubles nearest them, as C++ reads them (R's own reader is not always
+// correctly rounded in the last bit); NA for an empty text or one that does not read.
+// [[Rcpp::export(name = ".nuvir_doubles")]]
+Rcpp::NumericVector nuvir_doubles(Rcpp::CharacterVector text) {
+  Rcpp::NumericVector out(text.size(), NA_REAL);
+  for (R_xlen_t i = 0; i < text.size(); ++i) {
+    SEXP s = STRING_ELT(text, i);
+    if (s == NA_STRING) continue;
+    const char* begin = CHAR(s);
+    const char* end = begin + LENGTH(s);
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error == std::errc() && stop == end && begin != end) out[i] = value;
+  }
+  return out;
 }

@@ -1,7 +1,15 @@
 sample_file <- function(name) system.file("extdata", name, package = "nuvir")
 
+# zelk's CSV read with read.csv, each column as the type read.csv gives it; the numbers read
+# again from their text by a correctly rounding reader, since R's own gives some 16- and
+# 17-digit texts a neighbouring double (such as 0.1054431693393326).
 expected_csv <- function(name) {
-  read.csv(test_path("expected", paste0(name, ".csv")), check.names = FALSE)
+  path <- test_path("expected", paste0(name, ".csv"))
+  typed <- read.csv(path, check.names = FALSE)
+  text <- read.csv(path, check.names = FALSE, colClasses = "character", na.strings = character())
+  for (column in names(typed)[vapply(typed, is.double, TRUE)])
+    typed[[column]] <- nuvir:::.nuvir_doubles(text[[column]])
+  typed
 }
 
 # Two results equal in every row and column once their types match: empty text is NA, as

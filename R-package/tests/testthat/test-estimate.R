@@ -169,3 +169,28 @@ test_that("whatever values a frame holds, the result is estimates or a nuvir_err
                 label = paste("case", i))
   }
 })
+
+test_that("deft and confidence give zelk's error columns, to the last bit", {
+  regions <- read.csv(sample_file("regions.csv"))
+  expect_same_frame(estimate(regions, deft = 1.5, confidence = 0.9),
+                    expected_csv("regions-deft"))
+  # A deft column of the data wins over the option.
+  with_column <- within(regions, deft <- 1.5)
+  expect_identical(estimate(with_column, confidence = 0.9)$q_se,
+                   estimate(regions, deft = 1.5, confidence = 0.9)$q_se)
+  expect_error(estimate(regions, deft = 0), class = "nuvir_error", regexp = "deft")
+  expect_error(estimate(regions, confidence = 1), class = "nuvir_error", regexp = "confidence")
+})
+
+test_that("summarise_estimates() gives zelk estimate --summary, to the last bit", {
+  regions <- read.csv(sample_file("regions.csv"))
+  expect_same_frame(summarise_estimates(estimate(regions)), expected_csv("regions-summary"))
+  x <- estimate(regions, life_tables = "extended", deft = 2)
+  expect_same_frame(summarise_estimates(x, groups = "25-29..35-39"),
+                    expected_csv("regions-summary-groups"))
+  expect_error(summarise_estimates(x, groups = "35-39..20-24"), class = "nuvir_error",
+               regexp = "35-39..20-24")
+  expect_error(summarise_estimates(regions), class = "nuvir_error", regexp = "estimate")
+  west <- summarise_estimates(estimate(regions, families = "WEST"))
+  expect_identical(unique(west$family), "WEST")
+})
