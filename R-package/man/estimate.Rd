@@ -35,7 +35,10 @@ estimate(data, id = NULL, life_tables = "1983", deft = 1, confidence = 0.95,
 A data frame of class \code{nuvir_estimates}: one row per population, family and age group
 (one row for a population that failed its checks), with the columns of \code{zelk estimate}'s
 CSV in the same order: \code{population} (1, 2, ... in input order), the identifier columns,
-then \code{title}, \code{enumeration_date}, \code{sex}, ... \code{status} and \code{message}.
+then \code{title}, \code{enumeration_date}, \code{sex}, ... \code{status} and \code{message},
+among them the sampling error of every estimate (\code{q_se}, \code{q_lower}, \code{q_upper},
+\code{q5_se} and the interval's ends placed in the table), empty where the counts are not
+known.
 Numbers are double (whole counts such as \code{data_type} integer), text is character,
 booleans are logical, and \code{NA} stands wherever the CSV has an empty field.
 }

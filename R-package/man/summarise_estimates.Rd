@@ -22,8 +22,6 @@ A data frame with the columns of \code{zelk estimate --summary}'s CSV, typed as 
 \examples{
 regions <- read.csv(system.file("extdata", "regions.csv", package = "nuvir"))
 x <- estimate(regions)
-if ("summary" \%in\% nuvir:::.nuvir_options()) {
-  s <- summarise_estimates(x, groups = "25-29..35-39")
-  head(s)
-}
+s <- summarise_estimates(x, groups = "25-29..35-39")
+s[s$family == "WEST", c("region", "sex", "n", "reference_date", "q5", "q5_lower", "q5_upper")]
 }
