@@ -21,14 +21,8 @@ table_folder <- function(set) {
   folder
 }
 
-# The shortest decimal text that reads back to the same double.
-number_text <- function(x) {
-  for (digits in 15:17) {
-    text <- sprintf(paste0("%.", digits, "g"), x)
-    if (as.numeric(text) == x) return(text)
-  }
-  text
-}
+# A decimal text that a correctly rounding reader (zelk's) reads back to the same double.
+number_text <- function(x) sprintf("%.17g", x)
 
 one_number <- function(x, name, call) {
   if (!is.numeric(x) || length(x) != 1 || is.na(x) || !is.finite(x))
