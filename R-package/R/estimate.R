@@ -106,31 +106,20 @@ estimate <- function(data, id = NULL, life_tables = "1983", deft = 1, confidence
 
 # What estimate() was asked, checked: kept with its result for summarise_estimates().
 estimate_input <- function(data, id, life_tables, deft, confidence, families, call) {
-  if (is.null(data)) nuvir_stop("data is NULL: give a data frame or the path of a CSV or data set file", call)
+  if (is.null(data))
+    nuvir_stop("data is NULL: give a data frame or the path of a CSV or data set file", call)
   if (!is.character(life_tables) || length(life_tables) != 1 || is.na(life_tables) ||
       !life_tables %in% c("1983", "extended"))
     nuvir_stop("life_tables must be \"1983\" or \"extended\"", call)
-  known <- .nuvir_options()
   args <- c("--tables", table_folder(life_tables), "--life-tables", life_tables)
   if (!is.null(id)) {
     if (!is.character(id) || anyNA(id) || any(!nzchar(id)))
       nuvir_stop("id must name columns of data", call)
-    if (!"id" %in% known)
-      nuvir_stop("id needs the --id option of zelk estimate, which this build lacks", call)
     args <- c(args, "--id", paste(id, collapse = ","))
   }
   deft <- one_number(deft, "deft", call)
   confidence <- one_number(confidence, "confidence", call)
-  if ("deft" %in% known) {
-    args <- c(args, "--deft", number_text(deft))
-  } else if (deft != 1) {
-    nuvir_stop("deft needs the sampling error columns, which this build lacks", call)
-  }
-  if ("confidence" %in% known) {
-    args <- c(args, "--confidence", number_text(confidence))
-  } else if (confidence != 0.95) {
-    nuvir_stop("confidence needs the sampling error columns, which this build lacks", call)
-  }
+  args <- c(args, "--deft", number_text(deft), "--confidence", number_text(confidence))
   if (!is.null(families) && (!is.character(families) || anyNA(families)))
     nuvir_stop("families must be family names, such as \"WEST\" or \"LATIN_AM\"", call)
   if (is.character(data) && is.null(dim(data)) && !is.object(data)) {

@@ -8,9 +8,6 @@ summarise_estimates <- function(x, groups = "20-24..35-39") {
     nuvir_stop("x must be the result of estimate()", call)
   if (!is.character(groups) || length(groups) != 1 || is.na(groups))
     nuvir_stop("groups must be one range of age groups, such as \"20-24..35-39\"", call)
-  if (!all(c("summary", "groups") %in% .nuvir_options()))
-    nuvir_stop("the summary needs the --summary option of zelk estimate, which this build lacks",
-               call)
   result <- run_estimate(input, call, c("--summary", "--groups", groups))
   as_result_frame(result$columns)
 }

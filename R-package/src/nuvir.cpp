@@ -658,14 +658,6 @@ Rcpp::List nuvir_estimate(SEXP frame, std::string frame_file, Rcpp::CharacterVec
   });
 }
 
-// The option names this build's estimation knows, without the leading --.
-// [[Rcpp::export(name = ".nuvir_options")]]
-Rcpp::CharacterVector nuvir_options() {
-  std::vector<std::string> names;
-  for (const OptionSpec& o : estimate_option_specs()) names.emplace_back(o.long_name);
-  return Rcpp::wrap(names);
-}
-
 // A data set file as the engine reads it: its figures, and the CSV names of its data columns.
 // [[Rcpp::export(name = ".nuvir_read_data_set")]]
 Rcpp::List nuvir_read_data_set(std::string path) {
