@@ -208,14 +208,16 @@ constexpr std::array<Shape, 6> kShapes = {Shape::circle,  Shape::square,        
                                           Shape::diamond, Shape::triangle_down, Shape::hexagon};
 const std::array<std::vector<double>, 4> kDashes = {{{}, {7, 3}, {2, 2.5}, {9, 3, 2, 3}}};
 
-struct SeriesStyle {
-  Colour colour;
-  Shape shape;
-  std::vector<double> dash;
-};
+}  // namespace
+
+SeriesStyle series_style(std::size_t i) {
+  return {kPalette[i % kPalette.size()], kShapes[i % kShapes.size()], kDashes[i % kDashes.size()]};
+}
+
+namespace {
 
 SeriesStyle style_of(std::size_t i) {
-  return {kPalette[i % kPalette.size()], kShapes[i % kShapes.size()], kDashes[i % kDashes.size()]};
+  return series_style(i);
 }
 
 constexpr double kMargin = 16;

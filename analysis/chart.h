@@ -157,6 +157,15 @@ struct Text {
   bool tick_label() const { return role == "x-tick" || role == "y-tick"; }
 };
 
+// How the series of the i-th population (from 0) is drawn: colours that colour-blind readers
+// tell apart, and shapes and dashes that carry the series in black and white.
+struct SeriesStyle {
+  Colour colour;
+  Shape shape = Shape::circle;
+  std::vector<double> dash;  // empty: solid
+};
+SeriesStyle series_style(std::size_t i);
+
 // One plotted estimate.
 struct Marker {
   Point at;

@@ -1,5 +1,6 @@
 #include "engine/dataset.h"
 
+#include <cmath>
 #include <vector>
 
 namespace zelk {
@@ -113,6 +114,84 @@ DataSetReading read_data_set(records::RecordReader& in, RunRecord& run) {
   if (last != ReadOutcome::ok) return failed(5, last);
   reading.outcome = Outcome::whole;
   return reading;
+}
+
+namespace {
+
+// The text of a figure in a field `width` wide: whole numbers without a point, others with
+// the fewest decimals that read back exactly, else rounded. Empty when it does not fit.
+std::string figure_text(double value, int width, bool& rounded) {
+  rounded = false;
+  if (!std::isfinite(value)) return {};
+  if (value == std::trunc(value) && std::fabs(value) < 1e9) {
+    std::string s = records::format_integer(static_cast<std::int64_t>(value), width);
+    return s.find('*') == std::string::npos ? s : std::string();
+  }
+  // A figure that cannot be exact keeps a blank before it, so that the fields stay apart to
+  // the eye.
+  std::string fitting;
+  for (int decimals = 1; decimals < width; ++decimals) {
+    std::string s = records::format_real(value, width, decimals);
+    if (s.find('*') != std::string::npos) break;
+    double back = 0;
+    if (records::parse_real(s, 0, back) && back == value) return s;
+    if (s.front() == ' ') fitting = std::move(s);
+  }
+  rounded = !fitting.empty();
+  return fitting;
+}
+
+}  // namespace
+
+DataSetWriting write_data_set(records::LineSink& sink, const RunRecord& run) {
+  DataSetWriting writing;
+  constexpr std::size_t kColumns = 72;
+  std::vector<std::string> lines;
+  std::string title = run.title.substr(0, std::min(run.title.size(), kColumns));
+  writing.title_cut = run.title.find_last_not_of(' ') != std::string::npos &&
+                      run.title.find_last_not_of(' ') >= kColumns;
+  lines.push_back(title);
+  auto figure = [&](double value, int width, int record, int field, std::string& line) {
+    bool rounded = false;
+    const std::string text = figure_text(value, width, rounded);
+    if (text.empty()) {
+      if (writing.too_wide.record == 0) writing.too_wide = {record, field};
+      return;
+    }
+    if (rounded) writing.rounded.push_back({record, field});
+    line += text;
+  };
+  std::string header;
+  figure(run.month, 2, 2, 1, header);
+  header += ' ';
+  figure(run.year, 4, 2, 2, header);
+  header += ' ';
+  figure(run.sex, 1, 2, 3, header);
+  header += ' ';
+  if (run.mean_age == 0)
+    header += std::string(5, ' ');
+  else
+    figure(run.mean_age, 5, 2, 4, header);
+  header += ' ';
+  figure(run.data_type, 1, 2, 5, header);
+  lines.push_back(header);
+  const bool counts =
+      !vocabulary::is_data_type(run.data_type) || vocabulary::data_type(run.data_type).counts;
+  const int width = counts ? 10 : 6;
+  const Row* rows[] = {&run.first_row, &run.second_row, &run.women};
+  for (int r = 0; r < 3; ++r) {
+    std::string line;
+    if (counts || r < 2)
+      for (int i = 0; i < kAgeGroups; ++i) figure((*rows[r])[i], width, r + 3, i + 1, line);
+    lines.push_back(line);
+  }
+  if (writing.too_wide.record != 0) return writing;
+  for (std::string& line : lines) {
+    line.resize(kColumns, ' ');
+    sink.write_line(line);
+  }
+  writing.written = true;
+  return writing;
 }
 
 }  // namespace zelk

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/records.h"
 #include "engine/vocabulary.h"
@@ -60,5 +61,23 @@ records::ReadOutcome read_header(records::RecordReader& in, RunRecord& run);
 records::ReadOutcome read_data_records(records::RecordReader& in, RunRecord& run);
 // The three records that follow a header with a bad data type, read as text and dropped.
 records::ReadOutcome skip_data_records(records::RecordReader& in);
+
+// ---- Writing ----
+
+// A data set written as the worksheet saves it: five records of 72 columns. Each figure takes
+// the fewest decimals that read back to the same value, or as many as its field holds.
+struct DataSetWriting {
+  bool written = false;  // false: a figure does not fit its field, and nothing was written
+  // The figures (record from 1, field from 1) that could only be written rounded, or, when
+  // not written, the one that does not fit.
+  struct Field {
+    int record = 0;
+    int field = 0;
+  };
+  std::vector<Field> rounded;
+  Field too_wide;
+  bool title_cut = false;  // the title was longer than 72 characters
+};
+DataSetWriting write_data_set(records::LineSink& sink, const RunRecord& run);
 
 }  // namespace zelk

@@ -69,7 +69,9 @@ ReportFile::~ReportFile() {
 void ReportFile::fail(const char* what, int error) {
   if (fd_ >= 0) {
     // Old content beyond what this run wrote is not part of its report.
-    if (overwrite_ && written_ < old_size_) (void)::ftruncate(fd_, static_cast<off_t>(written_));
+    // A failure here leaves the fault being reported as it is.
+    if (overwrite_ && written_ < old_size_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+    }
     ::close(fd_);
     fd_ = -1;
   }

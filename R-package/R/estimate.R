@@ -1,0 +1,142 @@
+
+# ---- Conditions ----
+
+nuvir_stop <- function(message, call = sys.call(-1)) {
+  stop(structure(class = c("nuvir_error", "error", "condition"),
+                 list(message = message, call = call)))
+}
+
+# The value of a C++ entry point, or its failure as a nuvir_error.
+checked <- function(result, call = sys.call(-1)) {
+  if (!is.null(result$error)) nuvir_stop(result$error, call)
+  result
+}
+
+# ---- Inputs ----
+
+table_folder <- function(set) {
+  folder <- system.file(if (set == "extended") "tables-extended" else "tables",
+                        package = "nuvir")
+  if (!nzchar(folder)) nuvir_stop("the model life tables are not installed with the package")
+  folder
+}
+
+# A decimal text that a correctly rounding reader (zelk's) reads back to the same double.
+number_text <- function(x) sprintf("%.17g", x)
+
+one_number <- function(x, name, call) {
+  if (!is.numeric(x) || length(x) != 1 || is.na(x) || !is.finite(x))
+    nuvir_stop(sprintf("%s must be one finite number", name), call)
+  as.numeric(x)
+}
+
+# The columns of a data frame as the vectors the C++ side reads: text, double, integer or
+# logical. Factors give their labels, dates and other classes their printed text.
+frame_columns <- function(data, call) {
+  if (!is.data.frame(data))
+    nuvir_stop("data must be a data frame, or the path of a CSV or data set file", call)
+  names <- names(data)
+  if (is.null(names) || anyNA(names) || any(!nzchar(names)))
+    nuvir_stop("every column of the data frame needs a name", call)
+  bad_name <- which(!validUTF8(enc2utf8(names)))
+  if (length(bad_name))
+    nuvir_stop(sprintf("column %d: its name is not UTF-8 text", bad_name[1]), call)
+  columns <- lapply(seq_along(data), function(i) {
+    x <- data[[i]]
+    name <- names[i]
+    if (is.factor(x)) {
+      x <- as.character(x)
+    } else if (is.list(x) || !is.atomic(x) || is.complex(x) || is.raw(x) ||
+               !is.null(dim(x))) {
+      nuvir_stop(sprintf("column %s: a %s column cannot be read; give text or numbers",
+                         name, class(x)[1]), call)
+    } else if (!is.null(oldClass(x))) {
+      x <- as.character(x)
+    }
+    if (is.character(x)) {
+      # Text marked Latin-1, or in a locale's own encoding, is translated; bytes that are not
+      # what they claim to be are refused (enc2utf8 would make them <xx> escapes).
+      enc <- Encoding(x)
+      bad <- which(enc == "bytes" | (enc == "unknown" & utf8_locale() & !validUTF8(x)))
+      if (!length(bad)) {
+        x <- enc2utf8(x)
+        bad <- which(!validUTF8(x))
+      }
+      if (length(bad))
+        nuvir_stop(sprintf("row %d, column %s: the text is not UTF-8", bad[1], name), call)
+    }
+    x
+  })
+  names(columns) <- enc2utf8(names)
+  columns
+}
+
+utf8_locale <- function() isTRUE(l10n_info()[["UTF-8"]])
+
+frame_file <- function() {
+  tempfile("nuvir-data-", fileext = ".csv")
+}
+
+as_result_frame <- function(columns, class = "data.frame") {
+  n <- if (length(columns)) length(columns[[1]]) else 0L
+  structure(columns, class = class, row.names = .set_row_names(n))
+}
+
+# ---- estimate() ----
+
+# The estimates of every population of `data`, as the rows of zelk estimate's CSV.
+estimate <- function(data, id = NULL, life_tables = "1983", deft = 1, confidence = 0.95,
+                     families = NULL) {
+  call <- match.call()
+  input <- estimate_input(data, id, life_tables, deft, confidence, families, call)
+  result <- run_estimate(input, call)
+  out <- as_result_frame(result$columns, c("nuvir_estimates", "data.frame"))
+  attr(out, "nuvir_input") <- input
+  if (result$failed > 0) {
+    shown <- head(result$failures, 3)
+    more <- if (length(result$failures) > 3) "; ..." else ""
+    warning(structure(class = c("nuvir_warning", "warning", "condition"), list(
+      message = sprintf("%d of %d populations failed their checks (status \"error\"): %s%s",
+                        as.integer(result$failed), as.integer(result$populations),
+                        paste(shown, collapse = "; "), more),
+      call = call)))
+  }
+  out
+}
+
+# What estimate() was asked, checked: kept with its result for summarise_estimates().
+estimate_input <- function(data, id, life_tables, deft, confidence, families, call) {
+  if (is.null(data))
+    nuvir_stop("data is NULL: give a data frame or the path of a CSV or data set file", call)
+  if (!is.character(life_tables) || length(life_tables) != 1 || is.na(life_tables) ||
+      !life_tables %in% c("1983", "extended"))
+    nuvir_stop("life_tables must be \"1983\" or \"extended\"", call)
+  args <- c("--tables", table_folder(life_tables), "--life-tables", life_tables)
+  if (!is.null(id)) {
+    if (!is.character(id) || anyNA(id) || any(!nzchar(id)))
+      nuvir_stop("id must name columns of data", call)
+    args <- c(args, "--id", paste(id, collapse = ","))
+  }
+  deft <- one_number(deft, "deft", call)
+  confidence <- one_number(confidence, "confidence", call)
+  args <- c(args, "--deft", number_text(deft), "--confidence", number_text(confidence))
+  if (!is.null(families) && (!is.character(families) || anyNA(families)))
+    nuvir_stop("families must be family names, such as \"WEST\" or \"LATIN_AM\"", call)
+  if (is.character(data) && is.null(dim(data)) && !is.object(data)) {
+    if (!length(data) || anyNA(data)) nuvir_stop("data names no file", call)
+    files <- path.expand(data)
+    frame <- NULL
+  } else {
+    files <- character()
+    frame <- frame_columns(data, call)
+  }
+  list(frame = frame, files = files, args = args,
+       families = if (is.null(families)) character() else families)
+}
+
+run_estimate <- function(input, call, extra = character()) {
+  file <- if (is.null(input$frame)) "" else frame_file()
+  on.exit(if (nzchar(file)) unlink(file))
+  checked(.nuvir_estimate(input$frame, file, input$files, c(input$args, extra),
+                          input$families, as.integer(getOption("nuvir.jobs", 0L))), call)
+}

@@ -1,0 +1,27 @@
+\name{summarise_estimates}
+\alias{summarise_estimates}
+\title{One summary row per population and family}
+\description{
+Summarises the result of \code{\link{estimate}} as \code{zelk estimate --summary} does: for
+each population and family, the means of the reference date, q(1) and q(5) over the estimates
+of a range of age groups placed in the table, with the standard error and interval of the mean
+q(5), and the range of the mean q(5) over the families of the same model system. The summary
+is made by the same code as the command's, from the same input and options.
+}
+\usage{
+summarise_estimates(x, groups = "20-24..35-39")
+}
+\arguments{
+\item{x}{the result of \code{\link{estimate}}.}
+\item{groups}{the range of age groups, as \code{--groups} takes it: \code{"A..B"}.}
+}
+\value{
+A data frame with the columns of \code{zelk estimate --summary}'s CSV, typed as in
+\code{\link{estimate}}.
+}
+\examples{
+regions <- read.csv(system.file("extdata", "regions.csv", package = "nuvir"))
+x <- estimate(regions)
+s <- summarise_estimates(x, groups = "25-29..35-39")
+s[s$family == "WEST", c("region", "sex", "n", "reference_date", "q5", "q5_lower", "q5_upper")]
+}

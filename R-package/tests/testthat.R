@@ -1,0 +1,4 @@
+library(testthat)
+library(nuvir)
+
+test_check("nuvir")
