@@ -369,7 +369,9 @@ TEST(CsvReader, DelimitersAndDecimalCommas) {
   for (const Case& c : cases) {
     double value = 0;
     EXPECT_EQ(parse_number_text(c.text, value, true), c.reads) << c.text;
-    if (c.reads) EXPECT_EQ(value, c.value) << c.text;
+    if (c.reads) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
   for (const char* missing : {"", " ", "NA", "na", " NaN ", ".", "\t."})
     EXPECT_TRUE(is_missing_value(missing)) << missing;
