@@ -33,6 +33,8 @@ bool needs_quotes(std::string_view text) {
   return false;
 }
 
+}  // namespace
+
 void append_csv_field(std::string& out, std::string_view text) {
   if (!needs_quotes(text)) {
     out += text;
@@ -45,6 +47,8 @@ void append_csv_field(std::string& out, std::string_view text) {
   }
   out += '"';
 }
+
+namespace {
 
 class CsvCells final : public CellSink {
  public:
@@ -62,20 +66,26 @@ class CsvCells final : public CellSink {
   std::string& out_;
 };
 
+// The header of a CSV: the population's number, the identifiers, then `columns`.
+template <class Columns>
+void csv_header(std::string& out, const std::vector<std::string>& names, const Columns& columns) {
+  out += kPopulationColumn;
+  out += ',';
+  for (const std::string& name : names) {
+    append_csv_field(out, name);
+    out += ',';
+  }
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (c > 0) out += ',';
+    out += columns[c].name;
+  }
+  out += '\n';
+}
+
 class CsvWriter : public Writer {
  public:
   void begin(std::string& out, const std::vector<std::string>& names) override {
-    out += kPopulationColumn;
-    out += ',';
-    for (const std::string& name : names) {
-      append_csv_field(out, name);
-      out += ',';
-    }
-    for (std::size_t c = 0; c < kColumns.size(); ++c) {
-      if (c > 0) out += ',';
-      out += kColumns[c].name;
-    }
-    out += '\n';
+    csv_header(out, names, kColumns);
   }
 
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
@@ -297,17 +307,7 @@ class SummaryCsvWriter : public Writer {
  public:
   explicit SummaryCsvWriter(const GroupRange& groups) : groups_(groups) {}
   void begin(std::string& out, const std::vector<std::string>& names) override {
-    out += kPopulationColumn;
-    out += ',';
-    for (const std::string& name : names) {
-      append_csv_field(out, name);
-      out += ',';
-    }
-    for (std::size_t c = 0; c < kSummaryColumns.size(); ++c) {
-      if (c > 0) out += ',';
-      out += kSummaryColumns[c].name;
-    }
-    out += '\n';
+    csv_header(out, names, kSummaryColumns);
   }
 
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {

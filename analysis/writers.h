@@ -34,5 +34,7 @@ std::unique_ptr<Writer> make_summary_writer(Format format, const GroupRange& gro
 
 // Appends the shortest text that reads back to the same double.
 void append_number(std::string& out, double value);
+// A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a line end.
+void append_csv_field(std::string& out, std::string_view text);
 
 }  // namespace zelk::analysis

@@ -25,6 +25,7 @@
 #include "analysis/population_summary.h"
 #include "analysis/result.h"
 #include "analysis/text.h"
+#include "analysis/writers.h"
 #include "engine/dataset.h"
 #include "engine/estimation.h"
 #include "engine/records.h"
@@ -37,23 +38,9 @@ using namespace zelk::analysis;
 
 // ---- The data frame as the CSV text that zelk reads ----
 
-void append_field(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 void append_double(std::string& out, double value) {
   if (ISNAN(value)) return;  // NA and NaN: not given
-  char digits[32];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  append_number(out, value);
 }
 
 // The columns (character, double, integer or logical vectors of one length, as the R side
@@ -66,7 +53,7 @@ std::string frame_csv(const Rcpp::List& columns) {
   std::string out;
   for (R_xlen_t c = 0; c < ncol; ++c) {
     if (c > 0) out += ',';
-    append_field(out, CHAR(STRING_ELT(names, c)));
+    append_csv_field(out, CHAR(STRING_ELT(names, c)));
   }
   out += '\n';
   std::vector<SEXP> cols(static_cast<std::size_t>(ncol));
@@ -78,7 +65,7 @@ std::string frame_csv(const Rcpp::List& columns) {
       switch (TYPEOF(col)) {
         case STRSXP: {
           SEXP s = STRING_ELT(col, r);
-          if (s != NA_STRING) append_field(out, std::string_view(CHAR(s), LENGTH(s)));
+          if (s != NA_STRING) append_csv_field(out, std::string_view(CHAR(s), LENGTH(s)));
           break;
         }
         case REALSXP:
