@@ -146,7 +146,7 @@ const std::array<OptionSpec, 6> kInputOutputOptions = {{
      "the identifier columns of the CSV files; then every other column must be one zelk "
      "knows"},
     {"delimiter", 0, "D",
-     "the CSV delimiter: , or ; or tab (by default the header line tells; apart from commas "
+     "the CSV delimiter: , or ; or tab (by default the header line tells; with semicolons "
      "a decimal may be written 0,5)"},
     {"help", 'h', "", "show this help and end"},
 }};

@@ -469,7 +469,7 @@ void CsvPopulations::State::header_column(std::size_t i) {
 
 void CsvPopulations::State::read_header() {
   if (!records.next(fields)) throw FileError(name() + ": no header line");
-  decimal_comma = records.delimiter() != ',';
+  decimal_comma = records.delimiter() == ';';
   std::fill(std::begin(column_of), std::end(column_of), -1);
   header_fields = fields.size();
   for (std::size_t i = 0; i < fields.size(); ++i) header_column(i);

@@ -15,8 +15,9 @@ namespace zelk::analysis {
 
 // How a run reads its CSV files.
 struct CsvOptions {
-  // ',', ';' or '\t'; 0: the header line tells. Apart from commas, a decimal may be written
-  // with a comma ("0,5"), as spreadsheets of many countries write it.
+  // ',', ';' or '\t'; 0: the header line tells. With semicolons a decimal may be written
+  // with a comma ("0,5"), as spreadsheets of many countries write it. Not with tabs: there
+  // "1,000" is as likely a thousand as a one.
   char delimiter = 0;
   // --id: the identifier columns; then a column neither known nor named is a usage error.
   std::optional<std::vector<std::string>> ids;

@@ -47,8 +47,10 @@ std::map<std::string, std::string> by_estimate(const Rows& rows) {
 // Rows of a population of data type 2 (women, ceb, dead), one age group a row; `change`
 // gives a row's fields by age group index, and the mean age stands on every row.
 struct Population2 {
+  Population2(std::string region_, std::string mean_age_ = "27")
+      : region(std::move(region_)), mean_age(std::move(mean_age_)) {}
   std::string region;
-  std::string mean_age = "27";
+  std::string mean_age;
   std::string women = "1000";
   std::string ceb = "2000";
   std::string dead = "200";
@@ -225,7 +227,7 @@ TEST_F(CsvFiles, MissingValuesAndCheckFailures) {
   EXPECT_NE(json.out.find("\"population\":1,"), std::string::npos);
 }
 
-// A file and its twins with semicolons and decimal commas, or tabs, read the same.
+// A file and its twins with semicolons (and decimal commas) or tabs read the same.
 TEST_F(CsvFiles, Delimiters) {
   const std::string comma =
       "region,age_group,month,year,sex,parity,proportion_dead,title\n"
@@ -254,7 +256,7 @@ TEST_F(CsvFiles, Delimiters) {
   folder.write("semicolon.csv", twin(';', true));
   folder.write("semicolon-points.csv", twin(';', false));
   folder.write("tab.csv", twin('\t', false));
-  folder.write("tab.txt", twin('\t', true));  // recognised by its header, not its name
+  folder.write("tab.txt", twin('\t', false));  // recognised by its header, not its name
   const Process base = zelk({"estimate", "comma.csv"});
   ASSERT_EQ(base.status, 0) << base.err;
   for (const char* file : {"semicolon.csv", "semicolon-points.csv", "tab.csv", "tab.txt"}) {
@@ -266,6 +268,12 @@ TEST_F(CsvFiles, Delimiters) {
   EXPECT_EQ(told.out, base.out);
   const Process tab = zelk({"estimate", "--delimiter", "tab", "tab.csv"});
   EXPECT_EQ(tab.out, base.out);
+  // With tabs a comma is no decimal point: "1,05" could as well be a thousand and five.
+  folder.write("tab-commas.csv", twin('\t', true));
+  const Process commas = zelk({"estimate", "tab-commas.csv"});
+  EXPECT_EQ(commas.status, 1);
+  EXPECT_NE(commas.err.find("column parity: \"0,18\" is not a number"), std::string::npos)
+      << commas.err;
   // Told wrong, the header has no age_group; an unknown delimiter is a usage error.
   EXPECT_EQ(zelk({"estimate", "--delimiter", ",", "semicolon.csv"}).status, 2);
   const Process unknown = zelk({"estimate", "--delimiter", "|", "comma.csv"});
