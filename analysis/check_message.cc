@@ -26,7 +26,7 @@ class Describer {
     const RunRecord& d = p_.data;
     switch (e_.fault) {
       case DataSetFault::month:
-        add(p_.file + " line " + std::to_string(p_.lines->month) +
+        add(p_.lines->file + " line " + std::to_string(p_.lines->month) +
             ", column month: " + std::to_string(d.month) + " is not a month (1 to 12)");
         break;
       case DataSetFault::sex:
@@ -54,7 +54,7 @@ class Describer {
 
  private:
   std::string at(int group) const {
-    return p_.file + " line " +
+    return p_.lines->file + " line " +
            std::to_string(p_.lines->group[static_cast<std::size_t>(group - 1)]);
   }
   void add(const std::string& text) {

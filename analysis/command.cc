@@ -278,7 +278,6 @@ bool write_populations(const CommandInput& in, const std::function<std::unique_p
   const bool any_failed = run_pipeline(in.inputs, in.tables, make, output, in.console.err, jobs,
                                        errors, progress ? &*progress : nullptr)
                               .any_failed;
-  if (progress) progress->clear();
   output.commit();
   return any_failed;
 }

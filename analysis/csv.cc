@@ -536,7 +536,6 @@ CsvPopulations::State::Open& CsvPopulations::State::population_of_row() {
   for (int f : identifier_fields)
     p.population.identifiers.push_back(std::move(fields[static_cast<std::size_t>(f)]));
   p.population.data.title.clear();
-  p.population.file = name();
   if (is_missing_value(sex_text))
     no_value(p, column_name(Role::sex));
   else if (!parse_sex(sex_text, sex))
@@ -767,6 +766,7 @@ void CsvPopulations::State::finish(Open& p) {
   pop.data.data_type = p.data_type;
   if (p.deft_line != 0) pop.deft = p.deft;
   pop.lines = p.lines;
+  pop.lines->file = name();
   pop.reading.outcome =
       pop.problem.empty() ? DataSetReading::Outcome::whole : DataSetReading::Outcome::unreadable;
 }

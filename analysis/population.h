@@ -28,9 +28,10 @@ class ColumnNameError : public FileError {
   using FileError::FileError;
 };
 
-// Where a CSV population's values stand, for messages that name the line: the line of each
-// age group's row, and of the rows that gave the month and the mean age.
+// Where a CSV population's values stand, for messages that name the line: the file as shown,
+// the line of each age group's row, and of the rows that gave the month and the mean age.
 struct SourceLines {
+  std::string file;
   std::array<long, kAgeGroups> group{};
   long month = 0;
   long mean_age = 0;
@@ -61,9 +62,8 @@ struct Population {
   // For data types 4 and 5: data.women holds the women of each age group, given in a CSV's
   // women column. (Types 1 to 3 always hold them.)
   bool women_given = false;
-  // From a CSV: where its values stand (the file's name begins `where`).
+  // From a CSV: where its values stand.
   std::optional<SourceLines> lines;
-  std::string file;  // the CSV's name as shown in messages
 };
 
 class PopulationStream {

@@ -82,6 +82,16 @@ void csv_header(std::string& out, const std::vector<std::string>& names, const C
   out += '\n';
 }
 
+// A row's first fields: the population's number and its identifiers, each followed by a comma.
+void csv_row_start(std::string& out, const Population& p) {
+  append_integer(out, p.number);
+  out += ',';
+  for (const std::string& value : p.identifiers) {
+    append_csv_field(out, value);
+    out += ',';
+  }
+}
+
 class CsvWriter : public Writer {
  public:
   void begin(std::string& out, const std::vector<std::string>& names) override {
@@ -91,12 +101,7 @@ class CsvWriter : public Writer {
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
     std::string& prefix = prefix_;
     prefix.clear();
-    append_integer(prefix, p.number);
-    prefix += ',';
-    for (const std::string& value : p.identifiers) {
-      append_csv_field(prefix, value);
-      prefix += ',';
-    }
+    csv_row_start(prefix, p);
     CsvCells cells(out);
     if (r.failed) {
       out += prefix;
@@ -208,6 +213,22 @@ class JsonCells : public CellSink {
   std::string& out_;
 };
 
+// An object's first fields: the population's number and its identifiers by name, each
+// followed by a comma.
+void json_object_start(std::string& out, const Population& p,
+                       const std::vector<std::string>& names) {
+  append_json_string(out, kPopulationColumn);
+  out += ':';
+  append_integer(out, p.number);
+  out += ',';
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    append_json_string(out, names[i]);
+    out += ':';
+    append_json_string(out, i < p.identifiers.size() ? p.identifiers[i] : std::string());
+    out += ',';
+  }
+}
+
 class JsonWriter : public Writer {
  public:
   void begin(std::string& out, const std::vector<std::string>& names) override {
@@ -218,16 +239,7 @@ class JsonWriter : public Writer {
   void population(std::string& out, const Population& p, const PopulationResult& r,
                   bool first) override {
     out += first ? "\n{" : ",\n{";
-    append_json_string(out, kPopulationColumn);
-    out += ':';
-    append_integer(out, p.number);
-    out += ',';
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-      append_json_string(out, names_[i]);
-      out += ':';
-      append_json_string(out, i < p.identifiers.size() ? p.identifiers[i] : std::string());
-      out += ',';
-    }
+    json_object_start(out, p, names_);
     JsonCells cells(out);
     for (const Column& c : kColumns) {
       if (c.scope != Scope::population) continue;
@@ -313,12 +325,7 @@ class SummaryCsvWriter : public Writer {
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
     CsvCells cells(out);
     auto row = [&](int family, const FamilySummary* s) {
-      append_integer(out, p.number);
-      out += ',';
-      for (const std::string& value : p.identifiers) {
-        append_csv_field(out, value);
-        out += ',';
-      }
+      csv_row_start(out, p);
       for (std::size_t c = 0; c < kSummaryColumns.size(); ++c) {
         if (c > 0) out += ',';
         summary_cell(kSummaryColumns[c].id, p, r, groups_, family, s, cells);
@@ -350,16 +357,7 @@ class SummaryJsonWriter : public Writer {
     auto row = [&](int family, const FamilySummary* s) {
       out += first ? "\n{" : ",\n{";
       first = false;
-      append_json_string(out, kPopulationColumn);
-      out += ':';
-      append_integer(out, p.number);
-      out += ',';
-      for (std::size_t i = 0; i < names_.size(); ++i) {
-        append_json_string(out, names_[i]);
-        out += ':';
-        append_json_string(out, i < p.identifiers.size() ? p.identifiers[i] : std::string());
-        out += ',';
-      }
+      json_object_start(out, p, names_);
       for (std::size_t c = 0; c < kSummaryColumns.size(); ++c) {
         if (c > 0) out += ',';
         append_json_string(out, kSummaryColumns[c].name);

@@ -238,15 +238,15 @@ std::array<double, 7> committed_row(int sex, int family, int row) {
   return values;
 }
 
-TEST(CommittedTables, EveryValueReadsBackToTheCsv) {
-  std::ifstream csv(MKTAB_QX_CSV);
-  ASSERT_TRUE(csv) << "cannot open " << MKTAB_QX_CSV;
-  ModelLifeTables tables = read_qx_csv(csv);
+// The 27 files in `folder` hold every value of `tables`, `rows(family)` records each, in the
+// layout of the 1983 files.
+template <class Rows>
+void expect_files_hold(const fs::path& folder, const ModelLifeTables& tables, Rows rows) {
   for (int sex = 1; sex <= 3; ++sex) {
     for (int family = 1; family <= 9; ++family) {
       std::string name = table_file_name(sex, family);
-      std::vector<std::string> records = records_of(fs::path(MKTAB_DATA_DIR) / name);
-      ASSERT_EQ(static_cast<int>(records.size()), rows_per_table(family)) << name;
+      std::vector<std::string> records = records_of(folder / name);
+      ASSERT_EQ(static_cast<int>(records.size()), rows(family)) << name;
       for (size_t r = 0; r < records.size(); ++r) {
         ASSERT_EQ(records[r].size(), family >= 6 ? 79u : 77u) << name << " record " << r + 1;
         for (int j = 0; j < 7; ++j) {
@@ -258,6 +258,13 @@ TEST(CommittedTables, EveryValueReadsBackToTheCsv) {
       }
     }
   }
+}
+
+TEST(CommittedTables, EveryValueReadsBackToTheCsv) {
+  std::ifstream csv(MKTAB_QX_CSV);
+  ASSERT_TRUE(csv) << "cannot open " << MKTAB_QX_CSV;
+  ModelLifeTables tables = read_qx_csv(csv);
+  expect_files_hold(MKTAB_DATA_DIR, tables, [](int family) { return rows_per_table(family); });
 }
 
 struct SpotCheck {
@@ -346,22 +353,7 @@ TEST(ExtendedTables, EveryValueReadsBackToTheCsv) {
   std::ifstream csv(MKTAB_QX_EXTENDED_CSV);
   ASSERT_TRUE(csv) << "cannot open " << MKTAB_QX_EXTENDED_CSV;
   ModelLifeTables tables = read_qx_csv(csv, Set::extended);
-  for (int sex = 1; sex <= 3; ++sex) {
-    for (int family = 1; family <= 9; ++family) {
-      std::string name = table_file_name(sex, family);
-      std::vector<std::string> records = records_of(fs::path(MKTAB_EXTENDED_DIR) / name);
-      ASSERT_EQ(records.size(), 33u) << name;
-      for (size_t r = 0; r < records.size(); ++r) {
-        ASSERT_EQ(records[r].size(), family >= 6 ? 79u : 77u) << name << " record " << r + 1;
-        for (int j = 0; j < 7; ++j) {
-          int column = kTessaravendillColumns[j] + (family >= 6 ? 2 : 0);
-          EXPECT_EQ(std::lround(read_value_field(records[r], column) * 100000),
-                    tables.rows[sex - 1][family - 1][r][j])
-              << name << " record " << r + 1 << " value " << j + 1;
-        }
-      }
-    }
-  }
+  expect_files_hold(MKTAB_EXTENDED_DIR, tables, [](int) { return 33; });
   EXPECT_EQ(file_bytes(fs::path(MKTAB_EXTENDED_DIR) / std::string(kSetFileName)),
             set_file_text(tables));
   // The rows the source names: West females at e0 80, and at e0 50 against the 1983 level.
