@@ -66,7 +66,44 @@ struct Column {
 // In output order, after the identifier columns. Of the columns added later, life_tables
 // stands after data_type, deft after life_tables, e0 after level, the sampling error of q
 // after q and the interval ends of q(1), 4q1 and q(5), then q5_se, after q5.
-extern const std::array<Column, 36> kColumns;
+inline constexpr std::array<Column, 36> kColumns = {{
+    {ColumnId::title, "title", Scope::population},
+    {ColumnId::enumeration_date, "enumeration_date", Scope::population},
+    {ColumnId::sex, "sex", Scope::population},
+    {ColumnId::mean_age, "mean_age", Scope::population},
+    {ColumnId::mean_age_default, "mean_age_default", Scope::population},
+    {ColumnId::data_type, "data_type", Scope::population},
+    {ColumnId::life_tables, "life_tables", Scope::population},
+    {ColumnId::deft, "deft", Scope::population},
+    {ColumnId::family, "family", Scope::estimate},
+    {ColumnId::equations, "equations", Scope::estimate},
+    {ColumnId::age_group, "age_group", Scope::age_group},
+    {ColumnId::x, "x", Scope::age_group},
+    {ColumnId::P, "P", Scope::age_group},
+    {ColumnId::S, "S", Scope::age_group},
+    {ColumnId::D, "D", Scope::age_group},
+    {ColumnId::k, "k", Scope::estimate},
+    {ColumnId::q, "q", Scope::estimate},
+    {ColumnId::q_se, "q_se", Scope::estimate},
+    {ColumnId::q_lower, "q_lower", Scope::estimate},
+    {ColumnId::q_upper, "q_upper", Scope::estimate},
+    {ColumnId::t, "t", Scope::estimate},
+    {ColumnId::reference_date, "reference_date", Scope::estimate},
+    {ColumnId::level, "level", Scope::estimate},
+    {ColumnId::e0, "e0", Scope::estimate},
+    {ColumnId::q1, "q1", Scope::estimate},
+    {ColumnId::q4_1, "q4_1", Scope::estimate},
+    {ColumnId::q5, "q5", Scope::estimate},
+    {ColumnId::q1_lower, "q1_lower", Scope::estimate},
+    {ColumnId::q1_upper, "q1_upper", Scope::estimate},
+    {ColumnId::q4_1_lower, "q4_1_lower", Scope::estimate},
+    {ColumnId::q4_1_upper, "q4_1_upper", Scope::estimate},
+    {ColumnId::q5_lower, "q5_lower", Scope::estimate},
+    {ColumnId::q5_upper, "q5_upper", Scope::estimate},
+    {ColumnId::q5_se, "q5_se", Scope::estimate},
+    {ColumnId::status, "status", Scope::estimate},
+    {ColumnId::message, "message", Scope::population},
+}};
 
 // The first column: the population's number in the run, before its identifiers.
 inline constexpr std::string_view kPopulationColumn = "population";
@@ -97,8 +134,8 @@ class CellSink {
 // The cell of `column` for an estimated population's family and age group (1..7).
 // cell_value does the same for any type with CellSink's members, without virtual calls.
 template <class Sink>
-void cell_value(ColumnId column, const Population& population, const PopulationResult& result,
-                int family, int group, Sink& sink);
+inline void cell_value(ColumnId column, const Population& population,
+                       const PopulationResult& result, int family, int group, Sink& sink);
 void estimate_cell(ColumnId column, const Population& population, const PopulationResult& result,
                    int family, int group, CellSink& sink);
 
@@ -127,9 +164,11 @@ inline std::string_view placement_status(Placement placement) {
 
 }  // namespace detail
 
+// Inlined wherever it is called, so that a column known when compiling costs no dispatch.
 template <class Sink>
-void cell_value(ColumnId column, const Population& population, const PopulationResult& result,
-                int family, int group, Sink& sink) {
+[[gnu::always_inline]] inline void cell_value(ColumnId column, const Population& population,
+                                              const PopulationResult& result, int family, int group,
+                                              Sink& sink) {
   const RunRecord& data = population.data;
   const Estimation& e = result.estimation;
   const AgeGroupEstimate& a = e.estimates.at(family, group);

@@ -7,13 +7,18 @@
 #include <cstring>
 
 // The digits come from fmt's Dragonbox, the same shortest and nearest digits as
-// std::to_chars's, compiled here from its headers so that nothing links against it.
+// std::to_chars's, compiled here from its headers so that nothing links against it. The full
+// table of powers (10 KB) spares a multiplication per number over the compressed one.
 #define FMT_HEADER_ONLY
+#define FMT_USE_FULL_CACHE_DRAGONBOX 1
 #include <fmt/format.h>
 
 namespace zelk::analysis {
 
 namespace {
+
+// Sixteen digits at once; a compiler extension, so marked as one for pedantic builds.
+__extension__ using Digits16 = unsigned __int128;
 
 constexpr std::uint64_t kPowers[] = {1ULL,
                                      10ULL,
@@ -85,20 +90,56 @@ void write_digits(char* out, std::uint64_t significand, int n) {
   write_small(end, static_cast<std::uint32_t>(significand));
 }
 
-}  // namespace
+// Eight digits of n < 10^8, leading zeros and all, as the bytes of a little-endian word:
+// each step splits every lane of the word in two at once (four digits, then two, then one).
+[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint32_t n) {
+  const std::uint64_t fours = n / 10000 | static_cast<std::uint64_t>(n % 10000) << 32;
+  const std::uint64_t hundreds = (fours * 5243) >> 19 & 0x0000007F0000007FULL;  // lanes / 100
+  const std::uint64_t twos = hundreds | (fours - hundreds * 100) << 16;
+  const std::uint64_t tens = (twos * 103) >> 10 & 0x000F000F000F000FULL;  // lanes / 10
+  return (tens | (twos - tens * 10) << 8) + 0x3030303030303030ULL;
+}
 
-char* shortest_number_text(char* out, double value) {
-  if (!std::isfinite(value) || value == 0)
-    return std::to_chars(out, out + kNumberTextSize, value).ptr;
-  if (std::signbit(value)) {
-    *out++ = '-';
-    value = -value;
-  }
-  const auto decimal = fmt::detail::dragonbox::to_decimal(value);
-  const std::uint64_t significand = decimal.significand;
-  const int exponent = decimal.exponent;  // value = significand * 10^exponent
+// The text of a positive finite `value` whose shortest digits are known: value is
+// significand * 10^exponent.
+char* decimal_text(char* out, double value, std::uint64_t significand, int exponent) {
   const int n = digit_count(significand);
   const int scientific_exponent = exponent + n - 1;
+
+  // Most numbers written have a fraction and no more than three zeros after the point: the
+  // fixed notation is the shorter. Their digits are made in registers and stored whole, at
+  // places worked out from their number, so that no branch hangs on it and nothing is read
+  // back from a store just made.
+  if (std::endian::native == std::endian::little && exponent < 0 &&
+      scientific_exponent >= (n > 1 ? -4 : -3)) {
+    const std::uint64_t high = significand / 100000000;  // the first nine of seventeen digits
+    const char first = static_cast<char>('0' + high / 100000000);
+    // The other sixteen, the first in the lowest byte.
+    const Digits16 rest =
+        static_cast<Digits16>(eight_digits(significand % 100000000)) << 64 |
+        eight_digits(high % 100000000);
+    // The n digits at `at`: the first of seventeen, then the rest from where the leading
+    // zeros end (over that first one when there are any).
+    auto significant = [&](char* at) {
+      const int zeros = 17 - n;
+      const int skip = zeros == 0 ? 1 : 0;
+      *at = first;
+      const Digits16 digits = rest >> (8 * (zeros - 1 + skip));
+      std::memcpy(at + skip, &digits, 16);
+    };
+    if (scientific_exponent >= 0) {
+      const int whole = scientific_exponent + 1;  // below n, as there is a fraction
+      significant(out);
+      out[whole] = '.';
+      const Digits16 fraction = rest >> (8 * (16 - (n - whole)));
+      std::memcpy(out + whole + 1, &fraction, 16);
+      return out + n + 1;
+    }
+    const int zeros = -scientific_exponent - 1;
+    std::memcpy(out, "0.000000", 8);
+    significant(out + 2 + zeros);
+    return out + 2 + zeros + n;
+  }
   const int exponent_digits = std::abs(scientific_exponent) >= 100 ? 3 : 2;
   const int scientific_length = n + (n > 1 ? 1 : 0) + 2 + exponent_digits;
   int fixed_length;
@@ -146,6 +187,18 @@ char* shortest_number_text(char* out, double value) {
   *at++ = static_cast<char>('0' + e / 10);
   *at++ = static_cast<char>('0' + e % 10);
   return at;
+}
+
+}  // namespace
+
+char* shortest_number_text(char* out, double value) {
+  if (!std::isfinite(value) || value == 0)
+    return std::to_chars(out, out + kNumberTextSize, value).ptr;
+  *out = '-';
+  out += std::signbit(value) ? 1 : 0;
+  value = std::fabs(value);
+  const auto decimal = fmt::detail::dragonbox::to_decimal(value);
+  return decimal_text(out, value, decimal.significand, decimal.exponent);
 }
 
 }  // namespace zelk::analysis

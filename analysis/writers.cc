@@ -1,7 +1,11 @@
 #include "analysis/writers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 #include "analysis/columns.h"
 #include "analysis/number_text.h"
@@ -35,7 +39,10 @@ bool needs_quotes(std::string_view text) {
 
 }  // namespace
 
-void append_csv_field(std::string& out, std::string_view text) {
+namespace {
+
+template <class Text>
+void add_csv_field(Text& out, std::string_view text) {
   if (!needs_quotes(text)) {
     out += text;
     return;
@@ -46,6 +53,12 @@ void append_csv_field(std::string& out, std::string_view text) {
     out += c;
   }
   out += '"';
+}
+
+}  // namespace
+
+void append_csv_field(std::string& out, std::string_view text) {
+  add_csv_field(out, text);
 }
 
 namespace {
@@ -64,6 +77,118 @@ class CsvCells final : public CellSink {
 
  private:
   std::string& out_;
+};
+
+// A population's rows are made at a cursor in a buffer of the writer's own and added to the
+// output at once: a cell then costs a few stores, not a call of the string's append.
+class RowBuffer {
+ public:
+  RowBuffer() { grow(1 << 16); }
+  void clear() { at_ = data_.get(); }
+  // Room for n more bytes at the cursor, which the caller moves on with advance_to.
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
+    return at_;
+  }
+  void advance_to(char* at) { at_ = at; }
+  RowBuffer& operator+=(std::string_view text) {
+    std::memcpy(room(text.size()), text.data(), text.size());
+    at_ += text.size();
+    return *this;
+  }
+  RowBuffer& operator+=(char c) {
+    *room(1) = c;
+    ++at_;
+    return *this;
+  }
+  std::string_view text() const {
+    return {data_.get(), static_cast<std::size_t>(at_ - data_.get())};
+  }
+
+ private:
+  void grow(std::size_t n) {
+    const auto used = static_cast<std::size_t>(at_ - data_.get());
+    const std::size_t size =
+        std::max(2 * static_cast<std::size_t>(end_ - data_.get()), used + n + 4096);
+    auto bigger = std::make_unique_for_overwrite<char[]>(size);
+    if (used > 0) std::memcpy(bigger.get(), data_.get(), used);
+    data_ = std::move(bigger);
+    at_ = data_.get() + used;
+    end_ = data_.get() + size;
+  }
+
+  std::unique_ptr<char[]> data_;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+};
+
+// After the population's own columns a row is runs of age-group columns (formatted once per
+// age group) and estimate columns, in output order: laid out when compiling, so that each
+// cell's value is found with no dispatch.
+struct RowPart {
+  bool age_group_run = false;
+  ColumnId id{};
+};
+
+constexpr std::size_t kFirstEstimateColumn = [] {
+  std::size_t c = 0;
+  while (kColumns[c].scope == Scope::population) ++c;
+  return c;
+}();
+
+constexpr bool starts_part(std::size_t c) {
+  return kColumns[c].scope != Scope::age_group || c == kFirstEstimateColumn ||
+         kColumns[c - 1].scope != Scope::age_group;
+}
+
+constexpr std::size_t kRowPartCount = [] {
+  std::size_t n = 0;
+  for (std::size_t c = kFirstEstimateColumn; c < kColumns.size(); ++c) n += starts_part(c);
+  return n;
+}();
+
+constexpr std::array<RowPart, kRowPartCount> kRowParts = [] {
+  std::array<RowPart, kRowPartCount> parts{};
+  std::size_t n = 0;
+  for (std::size_t c = kFirstEstimateColumn; c < kColumns.size(); ++c)
+    if (starts_part(c)) parts[n++] = {kColumns[c].scope == Scope::age_group, kColumns[c].id};
+  return parts;
+}();
+
+// Room for a cell of the estimate rows other than a long text: a number, with the scratch
+// its writing may leave, and the comma before it.
+constexpr std::size_t kCellRoom = kNumberTextSize + 1;
+
+// CsvCells's cells at a cursor of its own, which the compiler keeps in a register: the
+// caller makes room for a row's cells first, and only a long or quoted text asks for more.
+class CursorCells {
+ public:
+  CursorCells(RowBuffer& buffer, char* at) : buffer_(buffer), at_(at) {}
+  char* at() const { return at_; }
+  void add(char c) { *at_++ = c; }
+  void add(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+
+  void empty() {}
+  void text(std::string_view value) {
+    // A family, its equations, a status: short and never quoted.
+    if (value.size() <= kNumberTextSize && !needs_quotes(value)) return add(value);
+    buffer_.advance_to(at_);
+    add_csv_field(buffer_, value);
+    // Room again for whatever the rest of the row holds.
+    at_ = buffer_.room(kRowParts.size() * kCellRoom);
+  }
+  void number(double value) {
+    if (std::isfinite(value)) at_ = shortest_number_text(at_, value);
+  }
+  void integer(long long value) { at_ = std::to_chars(at_, at_ + 24, value).ptr; }
+  void boolean(bool value) { add(value ? "TRUE" : "FALSE"); }
+
+ private:
+  RowBuffer& buffer_;
+  char* at_;
 };
 
 // The header of a CSV: the population's number, the identifiers, then `columns`.
@@ -90,6 +215,26 @@ void csv_row_start(std::string& out, const Population& p) {
     append_csv_field(out, value);
     out += ',';
   }
+}
+
+// Writes a row's cells after its first fields at `at`, where the buffer has room for the row;
+// returns the end.
+template <std::size_t... I>
+char* estimate_row_cells(std::index_sequence<I...>, RowBuffer& buffer, char* at,
+                         const std::vector<std::string>& runs, const Population& p,
+                         const PopulationResult& r, int family, int group) {
+  CursorCells cells(buffer, at);
+  std::size_t run = 0;
+  auto part = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+    if constexpr (J > 0) cells.add(',');
+    if constexpr (kRowParts[J].age_group_run)
+      cells.add(runs[run++]);
+    else
+      cell_value(kRowParts[J].id, p, r, family, group, cells);
+  };
+  (part(std::integral_constant<std::size_t, I>{}), ...);
+  cells.add('\n');
+  return cells.at();
 }
 
 class CsvWriter : public Writer {
@@ -122,6 +267,7 @@ class CsvWriter : public Writer {
       shared += ',';
     }
     const std::size_t first_estimate_column = c;
+    static_assert(kFirstEstimateColumn > 0);
     // So are the age group's own columns for each of its families: each run of them is
     // formatted once per age group, joined.
     for (int group = 1; group <= kAgeGroups; ++group) {
@@ -137,24 +283,25 @@ class CsvWriter : public Writer {
         cell_value(kColumns[c].id, p, r, kFamilyOrder[0], group, run_cells);
       }
     }
+    prefix += shared;
+    RowBuffer& rows = rows_;
+    rows.clear();
+    for (int group = 1; group <= kAgeGroups; ++group) {
+      std::size_t size = kRowParts.size() * kCellRoom;
+      for (const std::string& run : by_group_[static_cast<std::size_t>(group - 1)])
+        size += run.size();
+      row_room_[static_cast<std::size_t>(group - 1)] = size;
+    }
     for (int family : kFamilyOrder) {
       for (int group = 1; group <= kAgeGroups; ++group) {
-        out += prefix;
-        out += shared;
-        const std::vector<std::string>& runs = by_group_[static_cast<std::size_t>(group - 1)];
-        std::size_t run = 0;
-        for (c = first_estimate_column; c < kColumns.size(); ++c) {
-          if (c > first_estimate_column) out += ',';
-          if (kColumns[c].scope == Scope::age_group) {
-            out += runs[run++];
-            while (c + 1 < kColumns.size() && kColumns[c + 1].scope == Scope::age_group) ++c;
-          } else {
-            cell_value(kColumns[c].id, p, r, family, group, cells);
-          }
-        }
-        out += '\n';
+        const auto g = static_cast<std::size_t>(group - 1);
+        rows += prefix;
+        rows.advance_to(estimate_row_cells(std::make_index_sequence<kRowParts.size()>(), rows,
+                                           rows.room(row_room_[g]), by_group_[g], p, r, family,
+                                           group));
       }
     }
+    out += rows.text();
   }
 
   void end(std::string&) override {}
@@ -163,6 +310,8 @@ class CsvWriter : public Writer {
   std::string prefix_;
   std::string shared_;
   std::array<std::vector<std::string>, kAgeGroups> by_group_;
+  std::array<std::size_t, kAgeGroups> row_room_{};
+  RowBuffer rows_;
 };
 
 // ---- JSON ----

@@ -65,10 +65,11 @@ double normal_z(double confidence) {
 }
 
 Interval logit_interval(double q, double se, double z) {
-  const double centre = std::log(q / (1 - q));
-  const double half = z * se / (q * (1 - q));
-  auto back = [](double logit) { return 1 / (1 + std::exp(-logit)); };
-  return {back(centre - half), back(centre + half)};
+  // Each end is 1 / (1 + exp(-(logit(q) -+ half))), and exp(-logit(q)) is (1 - q) / q: one
+  // exp serves both.
+  const double odds_against = (1 - q) / q;
+  const double spread = std::exp(z * se / (q * (1 - q)));
+  return {1 / (1 + odds_against * spread), 1 / (1 + odds_against / spread)};
 }
 
 EstimateError estimate_error(const Averages& averages, const Row& women, const Estimates& e,

@@ -12,11 +12,16 @@ import sys
 
 zelk, data = sys.argv[1], sys.argv[2]
 inputs = [f"{data}/regions.csv", f"{data}/CHILD2.DAT", "-"]
-# A population that fails its checks, and one titled with a quote, a comma and a control byte.
+# A population that fails its checks, one titled with a quote, a comma and a control byte, and
+# one with a very long name.
+long_name = 'Long, ""quoted"" name ' * 1500
 groups = ["15-19", "20-24", "25-29", "30-34", "35-39", "40-44", "45-49"]
 failing = ("region,age_group,month,year,sex,women,ceb,surviving,title\n" +
            "".join(f'"X, ""q""",{g},13,1980,3,1000,500,450,\n' for g in groups) +
-           "".join(f'Y,{g},7,1980,3,1000,500,450,"T\x01 ""q"", x"\n' for g in groups))
+           "".join(f'Y,{g},7,1980,3,1000,500,450,"T\x01 ""q"", x"\n' for g in groups) +
+           # A quoted region name of over 30,000 characters: its rows outgrow any buffer sized for
+           # usual ones.
+           "".join(f'"{long_name}",{g},7,1980,3,1000,500,450,\n' for g in groups))
 
 
 def run(fmt):
