@@ -8,10 +8,14 @@
 //    against the 1983 set, one after the other in each round. Goal: at most 1.05 times.
 //  - memory: the peak resident size of `zelk estimate` for 100,000 populations against that
 //    for 1,000. Goal: within 1.2 times.
+//  - with --against OLD: the same 10,000 populations estimated by another zelk (one built
+//    before the sampling errors, say) in each round, and the ratio of this one to it. Goal,
+//    with the sampling-error columns against the batch before them: at most 1.10.
 //
-//   estimate_bench [rounds] [zelk estimate options...]
+//   estimate_bench [rounds] [--against OLD-ZELK] [zelk estimate options...]
 //
-// Defaults: 5 rounds, zelk's own choice of threads. Run by hand, not by CTest.
+// Defaults: 5 rounds, zelk's own choice of threads. Run by hand, not by CTest;
+// bench/estimate_against builds the zelk of a commit and runs this against it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -43,13 +47,14 @@ double ms(const timeval& t) {
   return t.tv_sec * 1e3 + t.tv_usec / 1e3;
 }
 
-// Starts zelk with `args` in `folder`, standard output to /dev/null, and waits for it.
-Run run(const std::vector<std::string>& args, const fs::path& folder) {
+// Starts `program` with `args` in `folder`, standard output to /dev/null, and waits for it.
+Run run(const std::vector<std::string>& args, const fs::path& folder,
+        const char* program = ZELK_PROGRAM) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::vector<char*> argv = {const_cast<char*>(ZELK_PROGRAM)};
+  std::vector<char*> argv = {const_cast<char*>(program)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   Run r;
@@ -57,7 +62,7 @@ Run run(const std::vector<std::string>& args, const fs::path& folder) {
   pid_t pid = 0;
   int status = 0;
   rusage usage{};
-  const bool ok = posix_spawn(&pid, ZELK_PROGRAM, &actions, nullptr, argv.data(), environ) == 0 &&
+  const bool ok = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) == 0 &&
                   wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
                   WEXITSTATUS(status) == 0;
   const auto end = std::chrono::steady_clock::now();
@@ -107,9 +112,16 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
   std::vector<std::string> options;
-  for (int i = 2; i < argc; ++i) options.emplace_back(argv[i]);
+  std::string against;
+  for (int i = 2; i < argc; ++i) {
+    if (std::string(argv[i]) == "--against" && i + 1 < argc)
+      against = argv[++i];
+    else
+      options.emplace_back(argv[i]);
+  }
   if (rounds < 1) {
-    std::fprintf(stderr, "usage: estimate_bench [rounds] [zelk estimate options...]\n");
+    std::fprintf(stderr,
+                 "usage: estimate_bench [rounds] [--against OLD-ZELK] [zelk estimate options...]\n");
     return 2;
   }
 
@@ -128,7 +140,8 @@ int main(int argc, char** argv) {
   write_populations(folder / "p1000.csv", 1000);
   write_populations(folder / "p100000.csv", 100000);
 
-  auto estimate = [&](const char* input, fs::path output = {}, fs::path tables = {}) {
+  auto estimate = [&](const char* input, fs::path output = {}, fs::path tables = {},
+                      const char* program = ZELK_PROGRAM) {
     if (output.empty()) {
       // A new file each time, as the whole runs' reports are: freeing the blocks of an old
       // CSV of this size would be timed too.
@@ -140,14 +153,24 @@ int main(int argc, char** argv) {
                                      output.string()};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back((folder / input).string());
-    return run(args, folder);
+    return run(args, folder, program);
   };
 
   std::vector<double> batch_wall, batch_cpu, whole_wall, whole_cpu, null_wall, null_cpu;
-  std::vector<double> extended_wall, extended_cpu;
+  std::vector<double> extended_wall, extended_cpu, old_wall, old_cpu;
   run({}, folder / "run");  // warm-up
   estimate("p1000.csv");
+  if (!against.empty()) estimate("p1000.csv", {}, {}, against.c_str());  // its warm-up
   for (int round = 0; round < rounds; ++round) {
+    if (!against.empty()) {
+      const Run old = estimate("p10000.csv", {}, {}, against.c_str());
+      if (old.wall_ms < 0) {
+        std::fprintf(stderr, "estimate_bench: zelk estimate of %s failed\n", against.c_str());
+        return 1;
+      }
+      old_wall.push_back(old.wall_ms);
+      old_cpu.push_back(old.cpu_ms);
+    }
     const Run batch = estimate("p10000.csv");
     const Run extended = estimate("p10000.csv", {}, BENCH_EXTENDED_DIR);
     if (extended.wall_ms < 0) {
@@ -207,6 +230,13 @@ int main(int argc, char** argv) {
               median(extended_cpu));
   std::printf("ratio, extended set to 1983 set      %8.2f   wall, %.2f cpu (goal: at most 1.05)\n",
               ew / bw, median(extended_cpu) / median(batch_cpu));
+  if (!against.empty()) {
+    const double ow = median(old_wall);
+    std::printf("10,000 populations, the other zelk   %8.1f ms wall  %8.1f ms cpu\n", ow,
+                median(old_cpu));
+    std::printf("ratio, this zelk to the other        %8.2f   wall, %.2f cpu (goal: at most 1.10)\n",
+                bw / ow, median(batch_cpu) / median(old_cpu));
+  }
   std::printf("peak memory, 1,000 populations       %8ld KB\n", small.peak_kb);
   std::printf("peak memory, 100,000 populations     %8ld KB (%.1f s)\n", large.peak_kb,
               large.wall_ms / 1000);
