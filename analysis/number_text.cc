@@ -115,9 +115,8 @@ char* decimal_text(char* out, double value, std::uint64_t significand, int expon
     const std::uint64_t high = significand / 100000000;  // the first nine of seventeen digits
     const char first = static_cast<char>('0' + high / 100000000);
     // The other sixteen, the first in the lowest byte.
-    const Digits16 rest =
-        static_cast<Digits16>(eight_digits(significand % 100000000)) << 64 |
-        eight_digits(high % 100000000);
+    const Digits16 rest = static_cast<Digits16>(eight_digits(significand % 100000000)) << 64 |
+                          eight_digits(high % 100000000);
     // The n digits at `at`: the first of seventeen, then the rest from where the leading
     // zeros end (over that first one when there are any).
     auto significant = [&](char* at) {

@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
       options.emplace_back(argv[i]);
   }
   if (rounds < 1) {
-    std::fprintf(stderr,
-                 "usage: estimate_bench [rounds] [--against OLD-ZELK] [zelk estimate options...]\n");
+    std::fprintf(
+        stderr, "usage: estimate_bench [rounds] [--against OLD-ZELK] [zelk estimate options...]\n");
     return 2;
   }
 
@@ -234,8 +234,9 @@ int main(int argc, char** argv) {
     const double ow = median(old_wall);
     std::printf("10,000 populations, the other zelk   %8.1f ms wall  %8.1f ms cpu\n", ow,
                 median(old_cpu));
-    std::printf("ratio, this zelk to the other        %8.2f   wall, %.2f cpu (goal: at most 1.10)\n",
-                bw / ow, median(batch_cpu) / median(old_cpu));
+    std::printf(
+        "ratio, this zelk to the other        %8.2f   wall, %.2f cpu (goal: at most 1.10)\n",
+        bw / ow, median(batch_cpu) / median(old_cpu));
   }
   std::printf("peak memory, 1,000 populations       %8ld KB\n", small.peak_kb);
   std::printf("peak memory, 100,000 populations     %8ld KB (%.1f s)\n", large.peak_kb,
