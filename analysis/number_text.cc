@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The digits come from fmt's Dragonbox, the same shortest and nearest digits as
 // std::to_chars's, compiled here from its headers so that nothing links against it. The full
 // table of powers (10 KB) spares a multiplication per number over the compressed one.
@@ -100,6 +104,40 @@ void write_digits(char* out, std::uint64_t significand, int n) {
   return (tens | (twos - tens * 10) << 8) + 0x3030303030303030ULL;
 }
 
+#if defined(__SSE2__)
+// Each group of four digits v stands in four 16-bit lanes as 4v; one multiplication keeping
+// the high half and a second (a shift per lane) give v / 1000, v / 100, v / 10 and v, exact
+// below 10^4; a digit is each of those less ten times the one before it.
+[[gnu::always_inline]] inline detail::SixteenDigits vector_digits(std::uint32_t high,
+                                                                  std::uint32_t low) {
+  auto lanes = [](std::uint32_t eight) {
+    const __m128i pair = _mm_cvtsi32_si128(static_cast<int>(eight / 10000 | eight % 10000 << 16));
+    const __m128i twice = _mm_unpacklo_epi16(pair, pair);
+    return _mm_slli_epi16(_mm_unpacklo_epi32(twice, twice), 2);
+  };
+  const __m128i divisors = _mm_setr_epi16(8389, 5243, 3277, -32768, 8389, 5243, 3277, -32768);
+  const __m128i shifts = _mm_setr_epi16(128, 2048, -32768, -32768, 128, 2048, -32768, -32768);
+  auto digits = [&](__m128i fours) {
+    const __m128i quotients = _mm_mulhi_epu16(_mm_mulhi_epu16(fours, divisors), shifts);
+    return _mm_sub_epi16(quotients,
+                         _mm_mullo_epi16(_mm_slli_epi64(quotients, 16), _mm_set1_epi16(10)));
+  };
+  const __m128i bytes =
+      _mm_add_epi8(_mm_packus_epi16(digits(lanes(high)), digits(lanes(low))), _mm_set1_epi8('0'));
+  return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes)),
+          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)))};
+}
+#endif
+
+[[gnu::always_inline]] inline detail::SixteenDigits digits_of(std::uint32_t high,
+                                                              std::uint32_t low) {
+#if defined(__SSE2__)
+  return vector_digits(high, low);
+#else
+  return {eight_digits(high), eight_digits(low)};
+#endif
+}
+
 // The text of a positive finite `value` whose shortest digits are known: value is
 // significand * 10^exponent.
 char* decimal_text(char* out, double value, std::uint64_t significand, int exponent) {
@@ -113,10 +151,12 @@ char* decimal_text(char* out, double value, std::uint64_t significand, int expon
   if (std::endian::native == std::endian::little && exponent < 0 &&
       scientific_exponent >= (n > 1 ? -4 : -3)) {
     const std::uint64_t high = significand / 100000000;  // the first nine of seventeen digits
-    const char first = static_cast<char>('0' + high / 100000000);
+    const auto nine = static_cast<std::uint32_t>(high);
+    const char first = static_cast<char>('0' + nine / 100000000);
     // The other sixteen, the first in the lowest byte.
-    const Digits16 rest = static_cast<Digits16>(eight_digits(significand % 100000000)) << 64 |
-                          eight_digits(high % 100000000);
+    const detail::SixteenDigits sixteen =
+        digits_of(nine % 100000000, static_cast<std::uint32_t>(significand - high * 100000000));
+    const Digits16 rest = static_cast<Digits16>(sixteen.last) << 64 | sixteen.first;
     // The n digits at `at`: the first of seventeen, then the rest from where the leading
     // zeros end (over that first one when there are any).
     auto significant = [&](char* at) {
@@ -199,5 +239,17 @@ char* shortest_number_text(char* out, double value) {
   const auto decimal = fmt::detail::dragonbox::to_decimal(value);
   return decimal_text(out, value, decimal.significand, decimal.exponent);
 }
+
+namespace detail {
+
+SixteenDigits sixteen_digits(std::uint32_t high, std::uint32_t low) {
+  return digits_of(high, low);
+}
+
+SixteenDigits sixteen_digits_portable(std::uint32_t high, std::uint32_t low) {
+  return {eight_digits(high), eight_digits(low)};
+}
+
+}  // namespace detail
 
 }  // namespace zelk::analysis

@@ -3,6 +3,7 @@
 // std::to_chars writes it, at a fraction of its cost: the estimates' files are mostly such
 // numbers.
 #include <cstddef>
+#include <cstdint>
 
 namespace zelk::analysis {
 
@@ -13,5 +14,19 @@ inline constexpr std::size_t kNumberTextSize = 40;
 // be written. Fixed notation or scientific, whichever is
 // shorter (fixed on a tie), as std::to_chars(first, last, value) does.
 char* shortest_number_text(char* out, double value);
+
+namespace detail {
+
+// The sixteen digits of high * 10^8 + low (each below 10^8), leading zeros and all, as the
+// bytes of two little-endian words, the first digit lowest: with vector instructions where
+// the machine has them, and the portable way, which the tests hold it to.
+struct SixteenDigits {
+  std::uint64_t first;  // digits 1 to 8
+  std::uint64_t last;   // digits 9 to 16
+};
+SixteenDigits sixteen_digits(std::uint32_t high, std::uint32_t low);
+SixteenDigits sixteen_digits_portable(std::uint32_t high, std::uint32_t low);
+
+}  // namespace detail
 
 }  // namespace zelk::analysis
