@@ -230,7 +230,8 @@ char* decimal_text(char* out, double value, std::uint64_t significand, int expon
 
 }  // namespace
 
-char* shortest_number_text(char* out, double value) {
+// Flattened: Dragonbox inlined here, where it is scheduled with the layout.
+[[gnu::flatten]] char* shortest_number_text(char* out, double value) {
   if (!std::isfinite(value) || value == 0)
     return std::to_chars(out, out + kNumberTextSize, value).ptr;
   *out = '-';

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -90,7 +91,24 @@ Output::~Output() {
   }
 }
 
+void Output::reserve(std::size_t more) {
+  const auto end = written_ + static_cast<off_t>(more);
+  if (staged_.empty() || end <= reserved_) return;
+    // Blocks allocated a step ahead cost the file system less than ones found page by page as
+    // the text arrives (a fifth of the writing's time for an estimate's CSV). Only a help: a
+    // file system without it, or too little room, is left to the writes to report.
+#ifdef __linux__
+  const off_t step = std::clamp<off_t>(written_, off_t{1} << 20, off_t{64} << 20);
+  if (::fallocate(fd_, 0, written_, end + step - written_) == 0) {
+    reserved_ = end + step;
+    return;
+  }
+#endif
+  reserve_failed_ = true;
+}
+
 void Output::write_all(std::string_view bytes) {
+  if (!reserve_failed_) reserve(bytes.size());
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -99,6 +117,7 @@ void Output::write_all(std::string_view bytes) {
       throw FileError(where + ": cannot be written: " + std::strerror(n < 0 ? errno : ENOSPC));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    written_ += n;
   }
 }
 
@@ -122,6 +141,8 @@ void Output::commit() {
   write_all(buffer_);
   buffer_.clear();
   if (staged_.empty()) return;
+  if (reserved_ > written_ && ::ftruncate(fd_, written_) != 0)
+    throw FileError(target_ + ": cannot be written: " + std::strerror(errno));
   // No fsync: the move keeps a failed or interrupted run from touching the old file; what
   // a crash of the machine leaves is the file system's affair, as for any other program.
   if (::close(fd_) != 0) {

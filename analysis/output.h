@@ -2,6 +2,8 @@
 // The output of a command: standard output, or a file given with -o that is written beside
 // its target and moved over it only when complete, so a failed run leaves the old file as it
 // was and never half a file.
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,12 +31,18 @@ class Output {
 
  private:
   void write_all(std::string_view bytes);
+  void reserve(std::size_t more);
 
   std::string buffer_;
   int fd_ = -1;
   bool own_fd_ = false;
   std::string target_;
   std::string staged_;
+  // Of a staged file: the bytes written, and the size its blocks are allocated to ahead of
+  // them (cut back to what was written when it is complete).
+  off_t written_ = 0;
+  off_t reserved_ = 0;
+  bool reserve_failed_ = false;
 };
 
 }  // namespace zelk::analysis
