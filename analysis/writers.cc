@@ -1,8 +1,10 @@
 #include "analysis/writers.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -104,6 +106,7 @@ class RowBuffer {
   std::string_view text() const {
     return {data_.get(), static_cast<std::size_t>(at_ - data_.get())};
   }
+  const char* data() const { return data_.get(); }
 
  private:
   void grow(std::size_t n) {
@@ -181,14 +184,23 @@ class CursorCells {
     at_ = buffer_.room(kRowParts.size() * kCellRoom);
   }
   void number(double value) {
+    last_number_ = value;
     if (std::isfinite(value)) at_ = shortest_number_text(at_, value);
   }
   void integer(long long value) { at_ = std::to_chars(at_, at_ + 24, value).ptr; }
   void boolean(bool value) { add(value ? "TRUE" : "FALSE"); }
+  // The last number written; where the cursor is in the buffer, and the text between two
+  // such places.
+  double last_number() const { return last_number_; }
+  std::size_t offset() const { return static_cast<std::size_t>(at_ - buffer_.data()); }
+  std::string_view written(std::size_t start, std::size_t end) const {
+    return {buffer_.data() + start, end - start};
+  }
 
  private:
   RowBuffer& buffer_;
   char* at_;
+  double last_number_ = 0;
 };
 
 // The header of a CSV: the population's number, the identifiers, then `columns`.
@@ -217,6 +229,73 @@ void csv_row_start(std::string& out, const Population& p) {
   }
 }
 
+// q(1) of the first age group and q(5) of the fourth, with their interval ends, are mostly
+// the very numbers q(x), q_lower and q_upper of their row: their text is copied, not made
+// again. repeated_by gives the slot a column's number is kept in, repeating the slot a column
+// may repeat; -1 for the others.
+constexpr int repeated_by(ColumnId id) {
+  return id == ColumnId::q ? 0 : id == ColumnId::q_lower ? 1 : id == ColumnId::q_upper ? 2 : -1;
+}
+constexpr int repeating(ColumnId id) {
+  switch (id) {
+    case ColumnId::q1:
+    case ColumnId::q5:
+      return 0;
+    case ColumnId::q1_lower:
+    case ColumnId::q5_lower:
+      return 1;
+    case ColumnId::q1_upper:
+    case ColumnId::q5_upper:
+      return 2;
+    default:
+      return -1;
+  }
+}
+static_assert(
+    [] {
+      // Each slot is filled before it is read.
+      for (std::size_t j = 0; j < kRowParts.size(); ++j) {
+        const int k = repeating(kRowParts[j].id);
+        if (kRowParts[j].age_group_run || k < 0) continue;
+        bool filled = false;
+        for (std::size_t i = 0; i < j; ++i)
+          filled |= !kRowParts[i].age_group_run && repeated_by(kRowParts[i].id) == k;
+        if (!filled) return false;
+      }
+      return true;
+    }(),
+    "a repeated number's column stands after the one it repeats");
+
+// The text of a number written in the row, by its place in the buffer (which a long text
+// may move), and the number.
+struct WrittenNumber {
+  std::size_t start = 0;
+  std::size_t end = 0;  // start when the cell was empty
+  double value = 0;
+};
+
+// CursorCells's cells, but a number with the same bits as `earlier` is copied from it.
+class RepeatingCells {
+ public:
+  RepeatingCells(CursorCells& cells, const WrittenNumber& earlier)
+      : cells_(cells), earlier_(earlier) {}
+  void empty() {}
+  void text(std::string_view value) { cells_.text(value); }
+  void number(double value) {
+    if (earlier_.end != earlier_.start &&
+        std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(earlier_.value))
+      cells_.add(cells_.written(earlier_.start, earlier_.end));
+    else
+      cells_.number(value);
+  }
+  void integer(long long value) { cells_.integer(value); }
+  void boolean(bool value) { cells_.boolean(value); }
+
+ private:
+  CursorCells& cells_;
+  const WrittenNumber& earlier_;
+};
+
 // Writes a row's cells after its first fields at `at`, where the buffer has room for the row;
 // returns the end.
 template <std::size_t... I>
@@ -225,12 +304,22 @@ char* estimate_row_cells(std::index_sequence<I...>, RowBuffer& buffer, char* at,
                          const PopulationResult& r, int family, int group) {
   CursorCells cells(buffer, at);
   std::size_t run = 0;
+  std::array<WrittenNumber, 3> written{};
   auto part = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+    constexpr ColumnId id = kRowParts[J].id;
     if constexpr (J > 0) cells.add(',');
-    if constexpr (kRowParts[J].age_group_run)
+    if constexpr (kRowParts[J].age_group_run) {
       cells.add(runs[run++]);
-    else
-      cell_value(kRowParts[J].id, p, r, family, group, cells);
+    } else if constexpr (constexpr int k = repeated_by(id); k >= 0) {
+      const std::size_t start = cells.offset();
+      cell_value(id, p, r, family, group, cells);
+      written[k] = {start, cells.offset(), cells.last_number()};
+    } else if constexpr (constexpr int k = repeating(id); k >= 0) {
+      RepeatingCells repeating(cells, written[k]);
+      cell_value(id, p, r, family, group, repeating);
+    } else {
+      cell_value(id, p, r, family, group, cells);
+    }
   };
   (part(std::integral_constant<std::size_t, I>{}), ...);
   cells.add('\n');

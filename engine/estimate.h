@@ -37,6 +37,8 @@ struct AgeGroupEstimate {
   // In the table: dq(5)/dq(x) of the table segment the estimate lies in (0 where its two rows
   // share q(x)).
   double q5_slope = 0;
+  // In the table: the row r (from 1) found for it, the lower of the two it lies between.
+  int row = 0;
   // Outside the table: the row it lies beyond (the first or the last), as its level and its
   // q at the estimate's age, so that a message can say where the table ends.
   double table_end_level = 0;

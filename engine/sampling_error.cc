@@ -80,7 +80,8 @@ EstimateError estimate_error(const Averages& averages, const Row& women, const E
   error.interval = logit_interval(a.q, error.se, z);
   error.lower.q = error.interval.lower;
   error.upper.q = error.interval.upper;
-  place_estimate(family, table, group, error.lower);
+  // The lower end lies at or beyond the estimate's row; the upper one is searched for afresh.
+  place_estimate(family, table, group, error.lower, a.row);
   place_estimate(family, table, group, error.upper);
   error.q5_se = error.se * a.q5_slope;
   return error;

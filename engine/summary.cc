@@ -1,5 +1,6 @@
 #include "engine/summary.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelk {
@@ -28,7 +29,8 @@ void place_family(int family, const LifeTable& table, Estimates& e) {
     place_estimate(family, table, group, e.at(family, group));
 }
 
-void place_estimate(int family, const LifeTable& table, int group, AgeGroupEstimate& a) {
+void place_estimate(int family, const LifeTable& table, int group, AgeGroupEstimate& a,
+                    int from_row) {
   const int n = table.rows;
   const auto& t = table.q;
   const bool with_e0 = !table.e0.empty();
@@ -37,6 +39,7 @@ void place_estimate(int family, const LifeTable& table, int group, AgeGroupEstim
   a.level = 0;
   a.e0 = 0;
   a.q5_slope = 0;
+  a.row = 0;
   if (q > t[0][i]) {
     a.placement = Placement::above_table;
     a.q1 = a.q4_1 = a.q5 = kAboveTableMarker;
@@ -50,8 +53,9 @@ void place_estimate(int family, const LifeTable& table, int group, AgeGroupEstim
   } else {
     a.placement = Placement::in_table;
     // q lies in [T(N), T(1)], so some row r >= 2 is not greater than q.
-    int r = 1;
+    int r = std::clamp(from_row, 1, std::max(1, n - 1));
     while (r < n - 1 && t[r][i] > q) ++r;
+    a.row = r;
     const double upper = t[r - 1][i];
     const double lower = t[r][i];
     // Equal neighbours (a table that does not fall strictly) would divide by 0; q then

@@ -25,8 +25,11 @@ void set_reference_dates(int month, int year, Estimates& estimates);
 // table.
 void place_family(int family, const LifeTable& table, Estimates& estimates);
 
-// The same for one q(x) of age group 1..7, held in estimate.q: every field after q.
-void place_estimate(int family, const LifeTable& table, int group, AgeGroupEstimate& estimate);
+// The same for one q(x) of age group 1..7, held in estimate.q: every field after q. The row
+// searched for is the first from 1 at or below q(x); `from_row` may start the search further
+// on when the rows before it are known to lie above q(x) (those above a larger q(x) do).
+void place_estimate(int family, const LifeTable& table, int group, AgeGroupEstimate& estimate,
+                    int from_row = 1);
 
 // The nearest multiple of 0.1, halves away from zero.
 double round_to_tenth(double value);
