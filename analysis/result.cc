@@ -46,9 +46,9 @@ void add_errors(const Population& p, TableSource& tables, const ErrorOptions& op
     const LifeTable* table = tables.table(p.data.sex, family, fault);
     if (!table) throw FileError(fault.message);
     for (int group = 1; group <= kAgeGroups; ++group)
-      result.errors[static_cast<std::size_t>(family - 1)][static_cast<std::size_t>(group - 1)] =
-          estimate_error(e.averages, p.data.women, e.estimates, family, group, *table, result.deft,
-                         z);
+      estimate_error(
+          e.averages, p.data.women, e.estimates, family, group, *table, result.deft, z,
+          result.errors[static_cast<std::size_t>(family - 1)][static_cast<std::size_t>(group - 1)]);
   }
   result.has_errors = true;
 }

@@ -58,6 +58,7 @@ std::optional<FileFault> load_life_table(const std::filesystem::path& folder,
   table.rows = extended ? static_cast<int>(set.e0.size()) : table_rows(family);
   if (static_cast<int>(table.q.size()) < table.rows) table.q.resize(table.rows);
   table.level_is_e0 = extended;
+  table.falling = {};
   if (extended) {
     table.e0 = set.e0;
   } else if (family >= 6) {
@@ -80,6 +81,11 @@ std::optional<FileFault> load_life_table(const std::filesystem::path& folder,
       case records::ReadOutcome::file_error:
         return reader.file_fault();
     }
+  }
+  for (std::size_t j = 0; j < 7; ++j) {
+    table.falling[j] = true;
+    for (int r = 1; r < table.rows; ++r)
+      table.falling[j] = table.falling[j] && table.q[r][j] <= table.q[r - 1][j];
   }
   return std::nullopt;
 }

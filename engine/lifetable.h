@@ -29,6 +29,9 @@ struct LifeTable {
   // True when a row's level is its e0 (the extended set); otherwise the level counts the rows
   // from first_level(family), as in the 1983 set.
   bool level_is_e0 = false;
+  // Per age, true when the column never rises from one row to the next (as the loaders find
+  // it): a search for a q(x) may then walk back as well as on. False unless a loader set it.
+  std::array<bool, 7> falling{};
 };
 
 // 41 rows for the Tessaravendill families 1 to 5, 25 for the Coale-Demeny families 6 to 9,

@@ -72,19 +72,26 @@ Interval logit_interval(double q, double se, double z) {
   return {1 / (1 + odds_against * spread), 1 / (1 + odds_against / spread)};
 }
 
-EstimateError estimate_error(const Averages& averages, const Row& women, const Estimates& e,
-                             int family, int group, const LifeTable& table, double deft, double z) {
-  EstimateError error;
+void estimate_error(const Averages& averages, const Row& women, const Estimates& e, int family,
+                    int group, const LifeTable& table, double deft, double z,
+                    EstimateError& error) {
   const AgeGroupEstimate& a = e.at(family, group);
   error.se = deft * std::sqrt(q_variance(averages, women, e, family, group));
   error.interval = logit_interval(a.q, error.se, z);
   error.lower.q = error.interval.lower;
   error.upper.q = error.interval.upper;
-  // The lower end lies at or beyond the estimate's row; the upper one is searched for afresh.
+  // The lower end lies at or beyond the estimate's row. The upper one lies at or before it,
+  // and where the column never rises the rows back from there are the only ones to look at.
   place_estimate(family, table, group, error.lower, a.row);
-  place_estimate(family, table, group, error.upper);
+  const auto i = static_cast<std::size_t>(group - 1);
+  int upper_from = 1;
+  if (a.row > 0 && table.falling[i]) {
+    upper_from = a.row;
+    while (upper_from > 1 && table.q[static_cast<std::size_t>(upper_from - 1)][i] <= error.upper.q)
+      --upper_from;
+  }
+  place_estimate(family, table, group, error.upper, upper_from);
   error.q5_se = error.se * a.q5_slope;
-  return error;
 }
 
 }  // namespace zelk

@@ -39,8 +39,10 @@ struct EstimateError {
   double q5_se = 0;  // se dq(5)/dq(x) of the estimate's table segment; in the table only
 };
 
-// `table` is the family's, in which `estimates` were placed.
-EstimateError estimate_error(const Averages& averages, const Row& women, const Estimates& estimates,
-                             int family, int group, const LifeTable& table, double deft, double z);
+// `table` is the family's, in which `estimates` were placed; the error is written into `error`
+// (a batch keeps tens of thousands of them, so none is copied).
+void estimate_error(const Averages& averages, const Row& women, const Estimates& estimates,
+                    int family, int group, const LifeTable& table, double deft, double z,
+                    EstimateError& error);
 
 }  // namespace zelk

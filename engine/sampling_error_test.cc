@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/summary.h"
 
 namespace zelk {
 namespace {
@@ -136,6 +141,54 @@ TEST(QVariance, AgreesWithSimulatedSurveys) {
       EXPECT_LE(coverage, 0.97) << "family " << f << " group " << g;
     }
   }
+}
+
+// The ends of an interval are placed where a search from the first row places them: in the
+// shipped tables, whose columns all fall (the searches start from the estimate's row), and in
+// one with a rise, where they may not walk back over it.
+TEST(EstimateError, EndsArePlacedAsASearchFromTheFirstRowPlacesThem) {
+  std::vector<std::pair<int, LifeTable>> tables;
+  for (int family = 1; family <= kFamilies; ++family) {
+    LifeTable t;
+    ASSERT_FALSE(load_life_table(ZELK_DATA, 2, family, t)) << family;
+    for (bool falls : t.falling) EXPECT_TRUE(falls) << family;
+    tables.emplace_back(family, t);
+  }
+  LifeTable rising = tables[5].second;  // NORTH, whose estimates lie about its row 10
+  for (std::size_t j = 0; j < 7; ++j) std::swap(rising.q[9][j], rising.q[11][j]);
+  rising.falling = {};
+  tables.emplace_back(6, rising);
+
+  int compared = 0;
+  for (double scale : {0.2, 0.5, 1.0, 1.6, 2.4}) {
+    Row dead;
+    for (int i = 0; i < kAgeGroups; ++i) dead[i] = std::min(kBorn[i], std::round(kDead[i] * scale));
+    const Averages a = averages_of(kWomen, kBorn, dead);
+    for (auto& [family, table] : tables) {
+      Estimates e = estimates_of(a, 27.5);
+      place_family(family, table, e);
+      for (int group = 1; group <= kAgeGroups; ++group) {
+        EstimateError error;
+        estimate_error(a, kWomen, e, family, group, table, 1.5, 1.96, error);
+        for (const AgeGroupEstimate* end : {&error.lower, &error.upper}) {
+          AgeGroupEstimate fresh;
+          fresh.q = end->q;
+          place_estimate(family, table, group, fresh);
+          const std::string where = "family " + std::to_string(family) + " group " +
+                                    std::to_string(group) + " scale " + std::to_string(scale);
+          EXPECT_EQ(end->placement, fresh.placement) << where;
+          EXPECT_EQ(end->row, fresh.row) << where;
+          EXPECT_EQ(end->q1, fresh.q1) << where;
+          EXPECT_EQ(end->q4_1, fresh.q4_1) << where;
+          EXPECT_EQ(end->q5, fresh.q5) << where;
+          EXPECT_EQ(end->level, fresh.level) << where;
+          EXPECT_EQ(end->table_end_q, fresh.table_end_q) << where;
+          compared += fresh.placement == Placement::in_table && fresh.row > 1;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 400);  // mostly ends inside their tables, past the first row
 }
 
 }  // namespace
