@@ -1,6 +1,7 @@
 #include "analysis/table_message.h"
 
-#include <cstdio>
+#include <charconv>
+#include <utility>
 
 #include "analysis/columns.h"
 
@@ -8,9 +9,22 @@ namespace zelk::analysis {
 
 namespace {
 
-std::string figure(const char* format, double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
+// printf's "%g" (six significant digits) and "%.5f", by std::to_chars, which writes the same
+// text for them at a fraction of the cost.
+enum class Figure { six_digits, five_decimals };
+
+void add_figure(std::string& text, Figure form, double value) {
+  char digits[400];  // "%.5f" of the largest double, from a table file gone wrong, included
+  const auto result =
+      form == Figure::six_digits
+          ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6)
+          : std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 5);
+  text.append(digits, result.ptr);
+}
+
+std::string figure(Figure form, double value) {
+  std::string text;
+  add_figure(text, form, value);
   return text;
 }
 
@@ -18,13 +32,20 @@ std::string figure(const char* format, double value) {
 std::string outside_text(std::string subject, int family, int group, const AgeGroupEstimate& a,
                          TableSet set) {
   const bool above = a.placement == Placement::above_table;
-  const std::string q = "q(" + std::to_string(exact_age(group)) + ")";
-  std::string text = subject + (above ? " is above the highest" : " is below the lowest") +
-                     " mortality of the " + std::string(family_name(family)) + " table";
+  std::string text = std::move(subject);
+  text += above ? " is above the highest" : " is below the lowest";
+  text += " mortality of the ";
+  text += family_name(family);
+  text += " table";
   if (set == TableSet::extended) text += " of the extended set";
   const bool level = set == TableSet::y1983 && family >= kFirstCoaleDemeny;
-  text += " (" + std::string(level ? "level " : "e0 ") + figure("%g", a.table_end_level) + ", " +
-          q + " " + figure("%.5f", a.table_end_q) + ")";
+  text += level ? " (level " : " (e0 ";
+  add_figure(text, Figure::six_digits, a.table_end_level);
+  text += ", q(";
+  text += std::to_string(exact_age(group));
+  text += ") ";
+  add_figure(text, Figure::five_decimals, a.table_end_q);
+  text += ')';
   return text;
 }
 
@@ -43,10 +64,12 @@ std::string interval_ends_message(int family, int group, const AgeGroupEstimate&
     // An estimate below its table has its lower end below it too, and one above its upper.
     if (end.placement == Placement::in_table || a.placement == implied) return;
     if (!text.empty()) text += "; ";
-    text +=
-        outside_text(std::string("the ") + which + " end of its " + figure("%g", 100 * confidence) +
-                         "% interval, " + q + " " + figure("%.5f", end.q) + ",",
-                     family, group, end, set);
+    std::string subject = std::string("the ") + which + " end of its ";
+    add_figure(subject, Figure::six_digits, 100 * confidence);
+    subject += "% interval, " + q + " ";
+    add_figure(subject, Figure::five_decimals, end.q);
+    subject += ',';
+    text += outside_text(std::move(subject), family, group, end, set);
   };
   add(error.lower, Placement::below_table, "lower");
   add(error.upper, Placement::above_table, "upper");
@@ -56,7 +79,8 @@ std::string interval_ends_message(int family, int group, const AgeGroupEstimate&
 std::string table_set_text(TableSet set, double first_e0, double last_e0) {
   if (set == TableSet::y1983)
     return "the 1983 set (Coale-Demeny levels 1 to 25, Tessaravendill e0 35 to 75)";
-  return "the extended set (e0 " + figure("%g", first_e0) + " to " + figure("%g", last_e0) + ")";
+  return "the extended set (e0 " + figure(Figure::six_digits, first_e0) + " to " +
+         figure(Figure::six_digits, last_e0) + ")";
 }
 
 std::string table_set_text(const TableSetDescription& d) {
