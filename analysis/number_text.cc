@@ -21,9 +21,6 @@ namespace zelk::analysis {
 
 namespace {
 
-// Sixteen digits at once; a compiler extension, so marked as one for pedantic builds.
-__extension__ using Digits16 = unsigned __int128;
-
 constexpr std::uint64_t kPowers[] = {1ULL,
                                      10ULL,
                                      100ULL,
@@ -104,12 +101,19 @@ void write_digits(char* out, std::uint64_t significand, int n) {
   return (tens | (twos - tens * 10) << 8) + 0x3030303030303030ULL;
 }
 
+// Sixteen digits, leading zeros and all, to be stored whole: in a vector register where the
+// machine has SSE2, in two words otherwise.
 #if defined(__SSE2__)
+struct Sixteen {
+  __m128i bytes;
+  void store(char* at) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes); }
+  std::uint64_t first_word() const { return static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes)); }
+};
+
 // Each group of four digits v stands in four 16-bit lanes as 4v; one multiplication keeping
 // the high half and a second (a shift per lane) give v / 1000, v / 100, v / 10 and v, exact
 // below 10^4; a digit is each of those less ten times the one before it.
-[[gnu::always_inline]] inline detail::SixteenDigits vector_digits(std::uint32_t high,
-                                                                  std::uint32_t low) {
+[[gnu::always_inline]] inline Sixteen sixteen_of(std::uint32_t high, std::uint32_t low) {
   auto lanes = [](std::uint32_t eight) {
     const __m128i pair = _mm_cvtsi32_si128(static_cast<int>(eight / 10000 | eight % 10000 << 16));
     const __m128i twice = _mm_unpacklo_epi16(pair, pair);
@@ -122,21 +126,20 @@ void write_digits(char* out, std::uint64_t significand, int n) {
     return _mm_sub_epi16(quotients,
                          _mm_mullo_epi16(_mm_slli_epi64(quotients, 16), _mm_set1_epi16(10)));
   };
-  const __m128i bytes =
-      _mm_add_epi8(_mm_packus_epi16(digits(lanes(high)), digits(lanes(low))), _mm_set1_epi8('0'));
-  return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes)),
-          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)))};
+  return {
+      _mm_add_epi8(_mm_packus_epi16(digits(lanes(high)), digits(lanes(low))), _mm_set1_epi8('0'))};
 }
-#endif
-
-[[gnu::always_inline]] inline detail::SixteenDigits digits_of(std::uint32_t high,
-                                                              std::uint32_t low) {
-#if defined(__SSE2__)
-  return vector_digits(high, low);
 #else
-  return {eight_digits(high), eight_digits(low)};
-#endif
+struct Sixteen {
+  std::uint64_t words[2];
+  void store(char* at) const { std::memcpy(at, words, 16); }
+  std::uint64_t first_word() const { return words[0]; }
+};
+
+[[gnu::always_inline]] inline Sixteen sixteen_of(std::uint32_t high, std::uint32_t low) {
+  return {{eight_digits(high), eight_digits(low)}};
 }
+#endif
 
 // The text of a positive finite `value` whose shortest digits are known: value is
 // significand * 10^exponent.
@@ -144,40 +147,37 @@ char* decimal_text(char* out, double value, std::uint64_t significand, int expon
   const int n = digit_count(significand);
   const int scientific_exponent = exponent + n - 1;
 
-  // Most numbers written have a fraction and no more than three zeros after the point: the
-  // fixed notation is the shorter. Their digits are made in registers and stored whole, at
-  // places worked out from their number, so that no branch hangs on it and nothing is read
-  // back from a store just made.
+  // Most numbers written have a fraction and no more than three zeros after the point, or
+  // fewer than eight digits before it: the fixed notation is the shorter. Scaled to
+  // seventeen digits, the significant ones first and zeros after them, their digits are the
+  // first and sixteen more, stored whole where they belong: no branch hangs on how many they
+  // are, and nothing is read back from a store just made.
   if (std::endian::native == std::endian::little && exponent < 0 &&
-      scientific_exponent >= (n > 1 ? -4 : -3)) {
-    const std::uint64_t high = significand / 100000000;  // the first nine of seventeen digits
+      scientific_exponent >= (n > 1 ? -4 : -3) && scientific_exponent < 7) {
+    const std::uint64_t scaled = significand * kPowers[17 - n];
+    const std::uint64_t high = scaled / 100000000;  // the first nine digits
     const auto nine = static_cast<std::uint32_t>(high);
     const char first = static_cast<char>('0' + nine / 100000000);
-    // The other sixteen, the first in the lowest byte.
-    const detail::SixteenDigits sixteen =
-        digits_of(nine % 100000000, static_cast<std::uint32_t>(significand - high * 100000000));
-    const Digits16 rest = static_cast<Digits16>(sixteen.last) << 64 | sixteen.first;
-    // The n digits at `at`: the first of seventeen, then the rest from where the leading
-    // zeros end (over that first one when there are any).
-    auto significant = [&](char* at) {
-      const int zeros = 17 - n;
-      const int skip = zeros == 0 ? 1 : 0;
-      *at = first;
-      const Digits16 digits = rest >> (8 * (zeros - 1 + skip));
-      std::memcpy(at + skip, &digits, 16);
-    };
+    const Sixteen rest =
+        sixteen_of(nine % 100000000, static_cast<std::uint32_t>(scaled - high * 100000000));
     if (scientific_exponent >= 0) {
-      const int whole = scientific_exponent + 1;  // below n, as there is a fraction
-      significant(out);
-      out[whole] = '.';
-      const Digits16 fraction = rest >> (8 * (16 - (n - whole)));
-      std::memcpy(out + whole + 1, &fraction, 16);
+      // The digits after the first one place on, past the point; then the first eight bytes
+      // again: the whole part, the point and the fraction's first digits.
+      const int whole = scientific_exponent + 1;  // 1 to 7, and below n
+      rest.store(out + 2);
+      const std::uint64_t digits = static_cast<unsigned char>(first) | rest.first_word() << 8;
+      const std::uint64_t whole_mask = (std::uint64_t{1} << (8 * whole)) - 1;
+      const std::uint64_t head = (digits & whole_mask) | std::uint64_t{'.'} << (8 * whole) |
+                                 (digits << 8 & ~whole_mask << 8);
+      std::memcpy(out, &head, 8);
       return out + n + 1;
     }
     const int zeros = -scientific_exponent - 1;
     std::memcpy(out, "0.000000", 8);
-    significant(out + 2 + zeros);
-    return out + 2 + zeros + n;
+    char* at = out + 2 + zeros;
+    *at = first;
+    rest.store(at + 1);
+    return at + n;
   }
   const int exponent_digits = std::abs(scientific_exponent) >= 100 ? 3 : 2;
   const int scientific_length = n + (n > 1 ? 1 : 0) + 2 + exponent_digits;
@@ -244,7 +244,12 @@ char* decimal_text(char* out, double value, std::uint64_t significand, int expon
 namespace detail {
 
 SixteenDigits sixteen_digits(std::uint32_t high, std::uint32_t low) {
-  return digits_of(high, low);
+  char bytes[16];
+  sixteen_of(high, low).store(bytes);
+  SixteenDigits d;
+  std::memcpy(&d.first, bytes, 8);
+  std::memcpy(&d.last, bytes + 8, 8);
+  return d;
 }
 
 SixteenDigits sixteen_digits_portable(std::uint32_t high, std::uint32_t low) {
