@@ -230,14 +230,28 @@ void csv_row_start(std::string& out, const Population& p) {
 }
 
 // q(1) of the first age group and q(5) of the fourth, with their interval ends, are mostly
-// the very numbers q(x), q_lower and q_upper of their row: their text is copied, not made
-// again. repeated_by gives the slot a column's number is kept in, repeating the slot a column
-// may repeat; -1 for the others.
+// the very numbers q(x), q_lower and q_upper of their row, and e0 is the level where the
+// level is an e0 (the Tessaravendill tables, the extended set): their text is copied, not
+// made again. repeated_by gives the slot a column's number is kept in, repeating the slot a
+// column may repeat; -1 for the others.
 constexpr int repeated_by(ColumnId id) {
-  return id == ColumnId::q ? 0 : id == ColumnId::q_lower ? 1 : id == ColumnId::q_upper ? 2 : -1;
+  switch (id) {
+    case ColumnId::q:
+      return 0;
+    case ColumnId::q_lower:
+      return 1;
+    case ColumnId::q_upper:
+      return 2;
+    case ColumnId::level:
+      return 3;
+    default:
+      return -1;
+  }
 }
 constexpr int repeating(ColumnId id) {
   switch (id) {
+    case ColumnId::e0:
+      return 3;
     case ColumnId::q1:
     case ColumnId::q5:
       return 0;
@@ -304,7 +318,7 @@ char* estimate_row_cells(std::index_sequence<I...>, RowBuffer& buffer, char* at,
                          const PopulationResult& r, int family, int group) {
   CursorCells cells(buffer, at);
   std::size_t run = 0;
-  std::array<WrittenNumber, 3> written{};
+  std::array<WrittenNumber, 4> written{};
   auto part = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
     constexpr ColumnId id = kRowParts[J].id;
     if constexpr (J > 0) cells.add(',');
