@@ -13,6 +13,7 @@
 #include "analysis/output.h"
 #include "analysis/pipeline.h"
 #include "analysis/population.h"
+#include "analysis/population_summary.h"
 #include "analysis/result.h"
 #include "analysis/text.h"
 #include "analysis/writers.h"
@@ -263,6 +264,15 @@ void read_error_options(const ParsedArgs& args, ErrorOptions& errors) {
       throw UsageError("--confidence needs a number between 0 and 1, not '" + c->second + "'");
     errors.confidence = *confidence;
   }
+}
+
+GroupRange read_group_range(std::string_view text, std::string_view name) {
+  const std::optional<GroupRange> range = group_range_named(text);
+  if (!range)
+    throw UsageError(std::string(name) +
+                     " needs two age groups A..B, A not after B (such as 20-24..35-39), not '" +
+                     std::string(text) + "'");
+  return *range;
 }
 
 std::optional<std::string> output_target(const ParsedArgs& args) {

@@ -100,6 +100,11 @@ extern const std::array<OptionSpec, 2> kErrorOptions;
 // UsageError.
 void read_error_options(const ParsedArgs& args, ErrorOptions& errors);
 
+struct GroupRange;
+// The age groups of a summary, "A..B" with A not after B; `name` is how the message calls
+// the option ("--groups", or the R argument). Throws UsageError.
+GroupRange read_group_range(std::string_view text, std::string_view name);
+
 // The -o FILE given, if any.
 std::optional<std::string> output_target(const ParsedArgs& args);
 

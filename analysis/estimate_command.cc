@@ -101,13 +101,7 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
       throw UsageError("--summary is written as csv or json, not as the report");
     if (const auto g = parsed.values.find("groups"); g != parsed.values.end()) {
       if (!summary) throw UsageError("--groups goes with --summary");
-      const std::optional<GroupRange> range = group_range_named(g->second);
-      if (!range)
-        throw UsageError(
-            "--groups needs two age groups A..B, A not after B (such as "
-            "20-24..35-39), not '" +
-            g->second + "'");
-      groups = *range;
+      groups = read_group_range(g->second, "--groups");
     }
     errors.wanted = format != Format::report;
   };

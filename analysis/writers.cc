@@ -360,48 +360,40 @@ class CsvWriter : public Writer {
       out += '\n';
       return;
     }
-    // The population's own columns are the same on each of its rows: formatted once.
-    std::string& shared = shared_;
-    shared.clear();
-    CsvCells shared_cells(shared);
-    std::size_t c = 0;
-    for (; kColumns[c].scope == Scope::population; ++c) {
+    // The population's own columns are the same on each of its rows: formatted once, after
+    // its number and identifiers.
+    CsvCells shared_cells(prefix);
+    for (std::size_t c = 0; c < kFirstEstimateColumn; ++c) {
       estimate_cell(kColumns[c].id, p, r, kFamilyOrder[0], 1, shared_cells);
-      shared += ',';
+      prefix += ',';
     }
-    const std::size_t first_estimate_column = c;
-    static_assert(kFirstEstimateColumn > 0);
     // So are the age group's own columns for each of its families: each run of them is
-    // formatted once per age group, joined.
+    // formatted once per age group, joined; a row has room for them and for its other cells.
+    std::array<std::size_t, kAgeGroups> room{};
     for (int group = 1; group <= kAgeGroups; ++group) {
-      std::vector<std::string>& runs = by_group_[static_cast<std::size_t>(group - 1)];
+      const auto g = static_cast<std::size_t>(group - 1);
+      std::vector<std::string>& runs = by_group_[g];
       runs.clear();
-      for (c = first_estimate_column; c < kColumns.size(); ++c) {
+      for (std::size_t c = kFirstEstimateColumn; c < kColumns.size(); ++c) {
         if (kColumns[c].scope != Scope::age_group) continue;
-        if (c == first_estimate_column || kColumns[c - 1].scope != Scope::age_group)
+        if (starts_part(c))
           runs.emplace_back();
         else
           runs.back() += ',';
         CsvCells run_cells(runs.back());
         cell_value(kColumns[c].id, p, r, kFamilyOrder[0], group, run_cells);
       }
+      room[g] = kRowParts.size() * kCellRoom;
+      for (const std::string& run : runs) room[g] += run.size();
     }
-    prefix += shared;
     RowBuffer& rows = rows_;
     rows.clear();
-    for (int group = 1; group <= kAgeGroups; ++group) {
-      std::size_t size = kRowParts.size() * kCellRoom;
-      for (const std::string& run : by_group_[static_cast<std::size_t>(group - 1)])
-        size += run.size();
-      row_room_[static_cast<std::size_t>(group - 1)] = size;
-    }
     for (int family : kFamilyOrder) {
       for (int group = 1; group <= kAgeGroups; ++group) {
         const auto g = static_cast<std::size_t>(group - 1);
         rows += prefix;
         rows.advance_to(estimate_row_cells(std::make_index_sequence<kRowParts.size()>(), rows,
-                                           rows.room(row_room_[g]), by_group_[g], p, r, family,
-                                           group));
+                                           rows.room(room[g]), by_group_[g], p, r, family, group));
       }
     }
     out += rows.text();
@@ -411,9 +403,7 @@ class CsvWriter : public Writer {
 
  private:
   std::string prefix_;
-  std::string shared_;
   std::array<std::vector<std::string>, kAgeGroups> by_group_;
-  std::array<std::size_t, kAgeGroups> row_room_{};
   RowBuffer rows_;
 };
 

@@ -4,21 +4,15 @@
 
 #include <cmath>
 
+#include "engine/lifetable_test_support.h"
+
 namespace zelk {
 namespace {
 
-// 25 rows falling in every column, in binary fractions so that halves are exact; the
-// columns differ so that the columns 1 and 4 used for q(1) and q(5) can be told apart.
-LifeTable falling_table() {
-  LifeTable t;
-  t.rows = 25;
-  for (int r = 0; r < 25; ++r)
-    for (int j = 0; j < 7; ++j) t.q[r][j] = (64 - r) / 128.0 * (j + 1) / 8.0;
-  return t;
-}
+using testing::falling_table;
 
 TEST(Summary, PlacementInTheTable) {
-  const LifeTable t = falling_table();
+  const LifeTable t = falling_table(25);
   auto T = [&](int row, int column) { return t.q[row - 1][column - 1]; };
   const double marker = double(0.999f);
   struct Case {
@@ -76,7 +70,7 @@ TEST(Summary, LevelAsLifeExpectancy) {
 }
 
 TEST(Summary, EqualNeighbourRowsDoNotDivideByZero) {
-  LifeTable t = falling_table();
+  LifeTable t = falling_table(25);
   t.q[1] = t.q[0];  // rows 1 and 2 equal
   Estimates e;
   e.at(7, 1).q = t.q[0][0];

@@ -6,6 +6,7 @@
 
 #include "engine/estimation.h"
 #include "engine/lifetable.h"
+#include "engine/lifetable_test_support.h"
 #include "engine/records.h"
 #include "engine/summary.h"
 #include "engine/test_folder.h"
@@ -15,17 +16,12 @@ namespace {
 
 using testing::TempFolder;
 
-// 33 rows standing for e0 20 to 100 by 2.5, falling in every column, in binary fractions so
-// that the interpolation is exact; the columns differ so that q(1) and q(5) can be told apart.
+// 33 rows standing for e0 20 to 100 by 2.5, falling in every column.
 LifeTable extended_table() {
-  LifeTable t;
-  t.rows = 33;
+  LifeTable t = testing::falling_table(33);
   t.q.resize(33);
   t.level_is_e0 = true;
-  for (int r = 0; r < 33; ++r) {
-    t.e0.push_back(20 + 2.5 * r);
-    for (int j = 0; j < 7; ++j) t.q[r][j] = (64 - r) / 128.0 * (j + 1) / 8.0;
-  }
+  for (int r = 0; r < 33; ++r) t.e0.push_back(20 + 2.5 * r);
   return t;
 }
 

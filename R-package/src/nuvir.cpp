@@ -543,13 +543,7 @@ Rcpp::List estimate_request(Request request) {
   if (parsed.has("summary")) {
     request.summary = GroupRange();
     if (const auto g = parsed.values.find("groups"); g != parsed.values.end()) {
-      const std::optional<GroupRange> range = group_range_named(g->second);
-      if (!range)
-        throw UsageError(
-            "groups needs two age groups A..B, A not after B (such as 20-24..35-39), "
-            "not '" +
-            g->second + "'");
-      request.summary = range;
+      request.summary = read_group_range(g->second, "groups");
     }
   }
   std::ostringstream quiet;
