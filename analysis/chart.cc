@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis/columns.h"
-#include "analysis/text.h"
+#include "batch/columns.h"
+#include "batch/text.h"
 #include "engine/vocabulary.h"
 
 namespace zelk::chart {
@@ -62,13 +62,6 @@ Estimate::Bounds measure_interval(const Estimate& e, Measure measure) {
   return e.interval[static_cast<int>(measure)];
 }
 
-int family_named(std::string_view name) {
-  for (const vocabulary::Family& f : vocabulary::kFamilyNames)
-    if (analysis::equal_ignoring_case(name, f.token) ||
-        analysis::equal_ignoring_case(name, f.heading))
-      return f.number;
-  return 0;
-}
 
 // ---- Axes ----
 
@@ -167,24 +160,6 @@ std::string tick_label(const Ticks& ticks, int i) {
   return std::string(buf) == "-0" ? "0" : buf;
 }
 
-std::vector<Point> shape_outline(Shape shape, double r) {
-  switch (shape) {
-    case Shape::square:
-      return {{-r, -r}, {r, -r}, {r, r}, {-r, r}};
-    case Shape::triangle_up:
-      return {{0, -r}, {r, r}, {-r, r}};
-    case Shape::triangle_down:
-      return {{-r, -r}, {r, -r}, {0, r}};
-    case Shape::diamond:
-      return {{0, -r}, {r, 0}, {0, r}, {-r, 0}};
-    case Shape::hexagon: {
-      const double h = r * 0.5;
-      return {{-h, -r}, {h, -r}, {r, 0}, {h, r}, {-h, r}, {-r, 0}};
-    }
-    default:
-      return {};
-  }
-}
 
 // ---- Layout ----
 
@@ -195,24 +170,9 @@ constexpr Colour kFrame{68, 68, 68};
 constexpr Colour kGrid{221, 221, 221};
 constexpr Colour kMuted{85, 85, 85};
 
-// Colours that colour-blind readers tell apart; shapes and dashes carry the series in black
-// and white.
-constexpr std::array<Colour, 7> kPalette = {{{0, 0, 0},
-                                             {0, 114, 178},
-                                             {213, 94, 0},
-                                             {0, 158, 115},
-                                             {204, 121, 167},
-                                             {230, 159, 0},
-                                             {86, 180, 233}}};
-constexpr std::array<Shape, 6> kShapes = {Shape::circle,  Shape::square,        Shape::triangle_up,
-                                          Shape::diamond, Shape::triangle_down, Shape::hexagon};
-const std::array<std::vector<double>, 4> kDashes = {{{}, {7, 3}, {2, 2.5}, {9, 3, 2, 3}}};
 
 }  // namespace
 
-SeriesStyle series_style(std::size_t i) {
-  return {kPalette[i % kPalette.size()], kShapes[i % kShapes.size()], kDashes[i % kDashes.size()]};
-}
 
 namespace {
 

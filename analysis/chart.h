@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "batch/series_style.h"
+
 namespace zelk::chart {
 
 // ---- What is plotted ----
@@ -72,9 +74,6 @@ std::optional<double> measure_value(const Estimate& estimate, Measure measure);
 // The ends of its interval, when the value is there.
 Estimate::Bounds measure_interval(const Estimate& estimate, Measure measure);
 
-// The family named `name` (its key or heading, any letter case), or 0.
-int family_named(std::string_view name);
-
 // ---- Axes ----
 
 // A scale with round ticks: every multiple of `step` from `first` to `last`; on a log scale
@@ -104,26 +103,11 @@ std::string tick_label(const Ticks& ticks, int i);
 
 // ---- The drawing ----
 
-struct Colour {
-  std::uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Colour&) const = default;
-};
-
-struct Point {
-  double x = 0, y = 0;
-};
-
 struct Stroke {
   Colour colour;
   double width = 1;
   std::vector<double> dash;  // on, off, ... in pixels; empty: solid
 };
-
-enum class Shape { circle, square, triangle_up, diamond, triangle_down, hexagon };
-
-// The outline of a marker centred on (0, 0) whose bounding box is 2r wide and high; a
-// circle has no corners and gives nothing.
-std::vector<Point> shape_outline(Shape shape, double r);
 
 struct Rect {
   double x = 0, y = 0, width = 0, height = 0;
@@ -156,15 +140,6 @@ struct Text {
   double value = 0;  // a tick label's value
   bool tick_label() const { return role == "x-tick" || role == "y-tick"; }
 };
-
-// How the series of the i-th population (from 0) is drawn: colours that colour-blind readers
-// tell apart, and shapes and dashes that carry the series in black and white.
-struct SeriesStyle {
-  Colour colour;
-  Shape shape = Shape::circle;
-  std::vector<double> dash;  // empty: solid
-};
-SeriesStyle series_style(std::size_t i);
 
 // One plotted estimate.
 struct Marker {

@@ -9,12 +9,12 @@
 #include "analysis/chart_input.h"
 #include "analysis/command.h"
 #include "analysis/html_report.h"
-#include "analysis/output.h"
-#include "analysis/population.h"
-#include "analysis/result.h"
-#include "analysis/table_message.h"
-#include "analysis/text.h"
-#include "analysis/writers.h"
+#include "batch/output.h"
+#include "batch/population.h"
+#include "batch/population_estimation.h"
+#include "batch/table_message.h"
+#include "batch/text.h"
+#include "batch/writers.h"
 #include "engine/estimation.h"
 
 namespace zelk::analysis {
@@ -115,7 +115,7 @@ std::vector<int> families_asked(const ParsedArgs& parsed) {
   std::vector<int> families;
   if (const auto f = parsed.all_values.find("family"); f != parsed.all_values.end())
     for (const std::string& name : f->second) {
-      const int family = chart::family_named(name);
+      const int family = analysis::family_named(name);
       if (family == 0)
         throw UsageError("unknown family '" + name +
                          "': NORTH, SOUTH, EAST, WEST, LATIN_AM, CHILEAN, SO_ASIAN, FAR_EAST "

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "engine/summary.h"
+#include "engine/placement.h"
 
 namespace zelk::analysis {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "analysis/chart.h"
-#include "analysis/population.h"
-#include "analysis/result.h"
+#include "batch/population.h"
+#include "batch/population_estimation.h"
 
 namespace zelk::analysis {
 

@@ -8,7 +8,8 @@
 #include <map>
 #include <regex>
 
-#include "analysis/columns.h"
+#include "batch/columns.h"
+#include "batch/text.h"
 
 namespace zelk::chart {
 namespace {
@@ -216,10 +217,10 @@ TEST(LogTicks, TheFinestRoundSetWhoseTicksStandApart) {
 TEST(Names, MeasuresAndFamiliesReadBackFromTheirSpellings) {
   EXPECT_EQ(measure_named("q4_1"), Measure::q4_1);
   EXPECT_EQ(measure_named("Q5"), std::nullopt);
-  EXPECT_EQ(family_named("west"), 9);
-  EXPECT_EQ(family_named("LATIN_AM"), 1);
-  EXPECT_EQ(family_named("latin am"), 1);
-  EXPECT_EQ(family_named("WESTERN"), 0);
+  EXPECT_EQ(analysis::family_named("west"), 9);
+  EXPECT_EQ(analysis::family_named("LATIN_AM"), 1);
+  EXPECT_EQ(analysis::family_named("latin am"), 1);
+  EXPECT_EQ(analysis::family_named("WESTERN"), 0);
   EXPECT_EQ(analysis::age_group_label(7), "45-49");
 }
 

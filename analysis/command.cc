@@ -9,14 +9,14 @@
 #include <system_error>
 #include <thread>
 
-#include "analysis/csv.h"
-#include "analysis/output.h"
-#include "analysis/pipeline.h"
-#include "analysis/population.h"
-#include "analysis/population_summary.h"
-#include "analysis/result.h"
-#include "analysis/text.h"
-#include "analysis/writers.h"
+#include "batch/csv.h"
+#include "batch/output.h"
+#include "batch/pipeline.h"
+#include "batch/population.h"
+#include "batch/population_summary.h"
+#include "batch/population_estimation.h"
+#include "batch/text.h"
+#include "batch/writers.h"
 #include "engine/estimation.h"
 #include "engine/files.h"
 #include "engine/table_set.h"

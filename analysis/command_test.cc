@@ -8,8 +8,8 @@
 #include <new>
 #include <sstream>
 
-#include "analysis/population.h"
-#include "analysis/test_support.h"
+#include "batch/population.h"
+#include "batch/batch_test_support.h"
 #include "engine/records.h"
 
 namespace zelk::analysis {

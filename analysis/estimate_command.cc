@@ -1,9 +1,9 @@
 // zelk estimate: many data sets in one run, to CSV, JSON or the report.
 #include "analysis/command.h"
-#include "analysis/population.h"
-#include "analysis/population_summary.h"
-#include "analysis/result.h"
-#include "analysis/writers.h"
+#include "batch/population.h"
+#include "batch/population_summary.h"
+#include "batch/population_estimation.h"
+#include "batch/writers.h"
 #include "engine/estimation.h"
 
 namespace zelk::analysis {

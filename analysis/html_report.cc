@@ -9,11 +9,11 @@
 
 #include "analysis/chart.h"
 #include "analysis/chart_input.h"
-#include "analysis/columns.h"
-#include "analysis/table_message.h"
+#include "batch/columns.h"
+#include "batch/table_message.h"
 #include "engine/estimate.h"
 #include "engine/records.h"
-#include "engine/summary.h"
+#include "engine/placement.h"
 #include "engine/vocabulary.h"
 
 namespace zelk::analysis {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/writers.h"
+#include "batch/writers.h"
 #include "engine/table_set.h"
 
 namespace zelk::analysis {

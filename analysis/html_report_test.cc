@@ -10,9 +10,9 @@
 #include <regex>
 
 #include "analysis/chart.h"
-#include "analysis/columns.h"
-#include "analysis/population.h"
-#include "analysis/result.h"
+#include "batch/columns.h"
+#include "batch/population.h"
+#include "batch/population_estimation.h"
 #include "engine/estimation.h"
 #include "engine/records.h"
 

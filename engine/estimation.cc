@@ -2,7 +2,7 @@
 
 #include "engine/checks.h"
 #include "engine/report.h"
-#include "engine/summary.h"
+#include "engine/placement.h"
 
 namespace zelk {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/test_folder.h"
+#include "engine/folder_test_support.h"
 
 namespace zelk {
 namespace {

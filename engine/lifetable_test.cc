@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/files.h"
-#include "engine/test_folder.h"
+#include "engine/folder_test_support.h"
 
 namespace zelk {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/files.h"
 #include "engine/run.h"
 #include "engine/run_test_support.h"
-#include "engine/test_folder.h"
+#include "engine/folder_test_support.h"
 
 namespace {
 

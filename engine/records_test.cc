@@ -10,7 +10,7 @@
 #include <limits>
 #include <random>
 
-#include "engine/test_folder.h"
+#include "engine/folder_test_support.h"
 
 namespace zelk::records {
 namespace {

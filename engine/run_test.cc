@@ -7,7 +7,7 @@
 
 #include "engine/checks.h"
 #include "engine/run_test_support.h"
-#include "engine/test_folder.h"
+#include "engine/folder_test_support.h"
 
 namespace zelk {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/summary.h"
+#include "engine/placement.h"
 
 namespace zelk {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/summary.h"
+#include "engine/placement.h"
 
 namespace zelk {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/lifetable.h"
 #include "engine/lifetable_test_support.h"
 #include "engine/records.h"
-#include "engine/summary.h"
-#include "engine/test_folder.h"
+#include "engine/placement.h"
+#include "engine/folder_test_support.h"
 
 namespace zelk {
 namespace {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "analysis/population.h"
-#include "analysis/result.h"
-#include "analysis/writers.h"
+#include "batch/population.h"
+#include "batch/population_estimation.h"
+#include "batch/writers.h"
 #include "engine/estimation.h"
 
 namespace {

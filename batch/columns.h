@@ -1,0 +1,270 @@
+#pragma once
+// The one table of the estimate columns that the CSV and JSON writers share: their names and
+// order, and the value of every cell. A writer gives a CellSink that formats each kind.
+#include <array>
+#include <string_view>
+
+#include "batch/population.h"
+#include "batch/population_estimation.h"
+#include "batch/table_message.h"
+#include "engine/placement.h"
+#include "engine/vocabulary.h"
+
+namespace zelk::analysis {
+
+enum class ColumnId {
+  title,
+  enumeration_date,
+  sex,
+  mean_age,
+  mean_age_default,
+  data_type,
+  life_tables,
+  deft,
+  family,
+  equations,
+  age_group,
+  x,
+  P,
+  S,
+  D,
+  k,
+  q,
+  q_se,
+  q_lower,
+  q_upper,
+  t,
+  reference_date,
+  level,
+  e0,
+  q1,
+  q4_1,
+  q5,
+  q1_lower,
+  q1_upper,
+  q4_1_lower,
+  q4_1_upper,
+  q5_lower,
+  q5_upper,
+  q5_se,
+  status,
+  message,
+};
+
+// A population column is the same on every row of a population (in JSON: a field of the
+// population's object); the other columns are fields of each estimate: an age_group column
+// is the same for every family of an age group, an estimate column belongs to one family and
+// age group.
+enum class Scope { population, age_group, estimate };
+
+struct Column {
+  ColumnId id;
+  std::string_view name;
+  Scope scope;
+};
+
+// In output order, after the identifier columns. Of the columns added later, life_tables
+// stands after data_type, deft after life_tables, e0 after level, the sampling error of q
+// after q and the interval ends of q(1), 4q1 and q(5), then q5_se, after q5.
+inline constexpr std::array<Column, 36> kColumns = {{
+    {ColumnId::title, "title", Scope::population},
+    {ColumnId::enumeration_date, "enumeration_date", Scope::population},
+    {ColumnId::sex, "sex", Scope::population},
+    {ColumnId::mean_age, "mean_age", Scope::population},
+    {ColumnId::mean_age_default, "mean_age_default", Scope::population},
+    {ColumnId::data_type, "data_type", Scope::population},
+    {ColumnId::life_tables, "life_tables", Scope::population},
+    {ColumnId::deft, "deft", Scope::population},
+    {ColumnId::family, "family", Scope::estimate},
+    {ColumnId::equations, "equations", Scope::estimate},
+    {ColumnId::age_group, "age_group", Scope::age_group},
+    {ColumnId::x, "x", Scope::age_group},
+    {ColumnId::P, "P", Scope::age_group},
+    {ColumnId::S, "S", Scope::age_group},
+    {ColumnId::D, "D", Scope::age_group},
+    {ColumnId::k, "k", Scope::estimate},
+    {ColumnId::q, "q", Scope::estimate},
+    {ColumnId::q_se, "q_se", Scope::estimate},
+    {ColumnId::q_lower, "q_lower", Scope::estimate},
+    {ColumnId::q_upper, "q_upper", Scope::estimate},
+    {ColumnId::t, "t", Scope::estimate},
+    {ColumnId::reference_date, "reference_date", Scope::estimate},
+    {ColumnId::level, "level", Scope::estimate},
+    {ColumnId::e0, "e0", Scope::estimate},
+    {ColumnId::q1, "q1", Scope::estimate},
+    {ColumnId::q4_1, "q4_1", Scope::estimate},
+    {ColumnId::q5, "q5", Scope::estimate},
+    {ColumnId::q1_lower, "q1_lower", Scope::estimate},
+    {ColumnId::q1_upper, "q1_upper", Scope::estimate},
+    {ColumnId::q4_1_lower, "q4_1_lower", Scope::estimate},
+    {ColumnId::q4_1_upper, "q4_1_upper", Scope::estimate},
+    {ColumnId::q5_lower, "q5_lower", Scope::estimate},
+    {ColumnId::q5_upper, "q5_upper", Scope::estimate},
+    {ColumnId::q5_se, "q5_se", Scope::estimate},
+    {ColumnId::status, "status", Scope::estimate},
+    {ColumnId::message, "message", Scope::population},
+}};
+
+// The first column: the population's number in the run, before its identifiers.
+inline constexpr std::string_view kPopulationColumn = "population";
+
+// Names that an identifier column may not have (compared ignoring case): the output columns
+// and the JSON field `estimates`.
+bool is_reserved_name(std::string_view name);
+
+// Family numbers in output order, the report's.
+using vocabulary::kFamilyOrder;
+inline std::string_view family_name(int family) {
+  return vocabulary::family(family).token;
+}
+inline std::string_view age_group_label(int group) {
+  return vocabulary::age_group(group).label;
+}
+
+class CellSink {
+ public:
+  virtual ~CellSink() = default;
+  virtual void empty() = 0;
+  virtual void text(std::string_view value) = 0;
+  virtual void number(double value) = 0;  // written as the shortest text that reads back
+  virtual void integer(long long value) = 0;
+  virtual void boolean(bool value) = 0;
+};
+
+// The cell of `column` for an estimated population's family and age group (1..7).
+// cell_value does the same for any type with CellSink's members, without virtual calls.
+template <class Sink>
+inline void cell_value(ColumnId column, const Population& population,
+                       const PopulationResult& result, int family, int group, Sink& sink);
+void estimate_cell(ColumnId column, const Population& population, const PopulationResult& result,
+                   int family, int group, CellSink& sink);
+
+// The cell of `column` for a failed population: only status and message are filled.
+void failure_cell(ColumnId column, const PopulationResult& result, CellSink& sink);
+
+// ---- The values ----
+
+namespace detail {
+
+inline std::string_view trimmed_title(const std::string& title) {
+  const auto end = title.find_last_not_of(' ');
+  return end == std::string::npos ? std::string_view() : std::string_view(title).substr(0, end + 1);
+}
+
+inline std::string_view placement_status(Placement placement) {
+  switch (placement) {
+    case Placement::above_table:
+      return "above_table";
+    case Placement::below_table:
+      return "below_table";
+    default:
+      return "ok";
+  }
+}
+
+}  // namespace detail
+
+// Inlined wherever it is called, so that a column known when compiling costs no dispatch.
+template <class Sink>
+[[gnu::always_inline]] inline void cell_value(ColumnId column, const Population& population,
+                                              const PopulationResult& result, int family, int group,
+                                              Sink& sink) {
+  const RunRecord& data = population.data;
+  const Estimation& e = result.estimation;
+  const AgeGroupEstimate& a = e.estimates.at(family, group);
+  const auto i = static_cast<std::size_t>(group - 1);
+  const bool in_table = a.placement == Placement::in_table;
+  const EstimateError* error = result.has_errors ? &result.error(family, group) : nullptr;
+  // An interval end placed in the table, or an empty cell.
+  auto end = [&](const AgeGroupEstimate& placed, double AgeGroupEstimate::*measure) {
+    return error && placed.placement == Placement::in_table ? sink.number(placed.*measure)
+                                                            : sink.empty();
+  };
+  switch (column) {
+    case ColumnId::title:
+      return sink.text(detail::trimmed_title(data.title));
+    case ColumnId::enumeration_date:
+      return sink.number(decimal_date(data.month, data.year));
+    case ColumnId::sex:
+      return sink.text(vocabulary::sex(data.sex).word);
+    case ColumnId::mean_age:
+      return sink.number(e.mean_age);
+    case ColumnId::mean_age_default:
+      return sink.boolean(e.mean_age_default);
+    case ColumnId::data_type:
+      return sink.integer(data.data_type);
+    case ColumnId::life_tables:
+      return sink.text(table_set_name(e.table_set));
+    case ColumnId::deft:
+      return sink.number(result.deft);
+    case ColumnId::family:
+      return sink.text(family_name(family));
+    case ColumnId::equations:
+      return sink.text(vocabulary::system_names(vocabulary::family(family).system).equations);
+    case ColumnId::age_group:
+      return sink.text(age_group_label(group));
+    case ColumnId::x:
+      return sink.integer(vocabulary::age_group(group).x);
+    case ColumnId::P:
+      return sink.number(e.averages.parity[i]);
+    case ColumnId::S:
+      return sink.number(e.averages.surviving[i]);
+    case ColumnId::D:
+      return sink.number(e.estimates.proportion_dead[i]);
+    case ColumnId::k:
+      return sink.number(a.multiplier);
+    case ColumnId::q:
+      return sink.number(a.q);
+    case ColumnId::q_se:
+      return error ? sink.number(error->se) : sink.empty();
+    case ColumnId::q_lower:
+      return error ? sink.number(error->interval.lower) : sink.empty();
+    case ColumnId::q_upper:
+      return error ? sink.number(error->interval.upper) : sink.empty();
+    case ColumnId::t:
+      return sink.number(a.time_reference);
+    case ColumnId::reference_date:
+      return sink.number(a.reference_date);
+    case ColumnId::level:
+      return in_table ? sink.number(a.level) : sink.empty();
+    case ColumnId::e0:
+      return in_table ? sink.number(a.e0) : sink.empty();
+    case ColumnId::q1:
+      return in_table ? sink.number(a.q1) : sink.empty();
+    case ColumnId::q4_1:
+      return in_table ? sink.number(a.q4_1) : sink.empty();
+    case ColumnId::q5:
+      return in_table ? sink.number(a.q5) : sink.empty();
+    case ColumnId::q1_lower:
+      return error ? end(error->lower, &AgeGroupEstimate::q1) : sink.empty();
+    case ColumnId::q1_upper:
+      return error ? end(error->upper, &AgeGroupEstimate::q1) : sink.empty();
+    case ColumnId::q4_1_lower:
+      return error ? end(error->lower, &AgeGroupEstimate::q4_1) : sink.empty();
+    case ColumnId::q4_1_upper:
+      return error ? end(error->upper, &AgeGroupEstimate::q4_1) : sink.empty();
+    case ColumnId::q5_lower:
+      return error ? end(error->lower, &AgeGroupEstimate::q5) : sink.empty();
+    case ColumnId::q5_upper:
+      return error ? end(error->upper, &AgeGroupEstimate::q5) : sink.empty();
+    case ColumnId::q5_se:
+      return error && in_table ? sink.number(error->q5_se) : sink.empty();
+    case ColumnId::status:
+      return sink.text(detail::placement_status(a.placement));
+    case ColumnId::message: {
+      const bool ends_in_table = !error || (error->lower.placement == Placement::in_table &&
+                                            error->upper.placement == Placement::in_table);
+      if (in_table && ends_in_table) return sink.empty();
+      std::string text = outside_table_message(family, group, a, e.table_set);
+      if (error) {
+        const std::string ends =
+            interval_ends_message(family, group, a, *error, result.confidence, e.table_set);
+        if (!text.empty() && !ends.empty()) text += "; ";
+        text += ends;
+      }
+      return text.empty() ? sink.empty() : sink.text(text);
+    }
+  }
+}
+
+}  // namespace zelk::analysis

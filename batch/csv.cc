@@ -1,0 +1,805 @@
+#include "batch/csv.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+
+#include "batch/columns.h"
+#include "batch/spelling.h"
+#include "batch/text.h"
+#include "engine/records.h"
+#include "engine/vocabulary.h"
+
+namespace zelk::analysis {
+
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{1} << 16;
+
+}  // namespace
+
+// ---- Records ----
+
+namespace {
+
+// The fields of a line split at `delimiter` outside quotes, blanks trimmed.
+std::vector<std::string_view> split_line(std::string_view line, char delimiter) {
+  std::vector<std::string_view> fields;
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    if (i < line.size() && line[i] == '"') quoted = !quoted;
+    if (i == line.size() || (line[i] == delimiter && !quoted)) {
+      std::string_view field = trim_blanks(line.substr(start, i - start));
+      if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+        field = field.substr(1, field.size() - 2);
+      fields.push_back(field);
+      start = i + 1;
+    }
+  }
+  return fields;
+}
+
+std::string_view without_bom(std::string_view line) {
+  if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+constexpr char kDelimiters[] = {',', ';', '\t'};
+
+}  // namespace
+
+char header_delimiter(std::string_view first_line) {
+  first_line = without_bom(first_line);
+  char most = ',';
+  std::size_t most_fields = 1;
+  for (const char d : kDelimiters) {
+    const std::vector<std::string_view> fields = split_line(first_line, d);
+    for (std::string_view f : fields)
+      if (equal_ignoring_case(f, "age_group")) return d;
+    if (fields.size() > most_fields) {
+      most = d;
+      most_fields = fields.size();
+    }
+  }
+  return most;
+}
+
+bool names_age_group(std::string_view first_line) {
+  first_line = without_bom(first_line);
+  for (const char d : kDelimiters)
+    for (std::string_view f : split_line(first_line, d))
+      if (equal_ignoring_case(f, "age_group")) return true;
+  return false;
+}
+
+CsvRecords::CsvRecords(int fd, std::string name, std::string prefix, char delimiter)
+    : fd_(fd), name_(std::move(name)), prefix_(std::move(prefix)), delimiter_(delimiter) {
+  if (!prefix_.empty()) {
+    data_ = prefix_.data();
+    filled_ = prefix_.size();
+  }
+}
+
+void CsvRecords::fail(const std::string& what) const {
+  throw FileError(name_ + " line " + std::to_string(line_) + ": " + what);
+}
+
+bool CsvRecords::fill() {
+  if (at_end_) return false;
+  if (!buffer_) buffer_.reset(new char[kChunk]);
+  const ssize_t n = records::read_some(fd_, buffer_.get(), kChunk);
+  if (n < 0) throw FileError(name_ + ": cannot be read: " + std::strerror(errno));
+  if (n == 0) {
+    at_end_ = true;
+    return false;
+  }
+  data_ = buffer_.get();
+  position_ = 0;
+  filled_ = static_cast<std::size_t>(n);
+  return true;
+}
+
+bool CsvRecords::next(std::vector<std::string>& fields) {
+  // The next byte, or -1 at the end.
+  auto peek = [&]() -> int {
+    if (position_ == filled_ && !fill()) return -1;
+    return static_cast<unsigned char>(data_[position_]);
+  };
+  if (!started_) {
+    // A byte order mark is no part of the first field. (The first read of a file holds its
+    // first three bytes.)
+    started_ = true;
+    if (peek() >= 0 && filled_ - position_ >= 3 &&
+        std::string_view(data_ + position_, 3) == "\xEF\xBB\xBF")
+      position_ += 3;
+    if (delimiter_ == 0) {
+      // The header line tells, as far as the first read holds it.
+      const std::string_view rest(data_ + position_, filled_ - position_);
+      delimiter_ = header_delimiter(rest.substr(0, rest.find('\n')));
+    }
+  }
+  const char delimiter = delimiter_;
+  for (;;) {
+    std::size_t count = 0;  // the fields' strings are used again, with their room
+    if (peek() < 0) return false;
+    record_line_ = line_;
+    bool blank = true;
+    for (;;) {  // one field
+      std::string& field = count < fields.size() ? fields[count] : fields.emplace_back();
+      field.clear();
+      ++count;
+      int c = peek();
+      if (c == '"') {
+        blank = false;
+        ++position_;
+        for (;;) {
+          c = peek();
+          if (c < 0) {
+            line_ = record_line_;
+            fail("a quoted field is not closed");
+          }
+          ++position_;
+          if (c == '"') {
+            if (peek() == '"') {
+              ++position_;
+              field += '"';
+              continue;
+            }
+            break;
+          }
+          if (c == '\n') ++line_;
+          field += static_cast<char>(c);
+        }
+        c = peek();
+        if (c == '\r') {
+          ++position_;
+          c = peek();
+          if (c != '\n') fail("text after the closing quote of a field");
+        }
+        if (c >= 0 && c != delimiter && c != '\n') fail("text after the closing quote of a field");
+      } else {
+        // Unquoted: up to the delimiter or line end, taken a run at a time.
+        for (;;) {
+          if (position_ == filled_ && !fill()) break;
+          const char* begin = data_ + position_;
+          const std::size_t available = filled_ - position_;
+          std::size_t n = 0;
+          while (n < available && begin[n] != delimiter && begin[n] != '\n') ++n;
+          field.append(begin, n);
+          position_ += n;
+          if (n < available) break;
+        }
+        c = peek();
+        if (!field.empty() && field.back() == '\r' && (c == '\n' || c < 0)) field.pop_back();
+        if (!field.empty()) blank = false;
+      }
+      if (!valid_utf8(field)) fail("field " + std::to_string(count) + " is not UTF-8 text");
+      if (c == delimiter) {
+        ++position_;
+        blank = false;
+        continue;
+      }
+      if (c == '\n') {
+        ++position_;
+        ++line_;
+      }
+      break;
+    }
+    fields.resize(count);
+    if (!blank) return true;
+  }
+}
+
+// ---- Populations ----
+
+namespace {
+
+using vocabulary::Quantity;
+
+// ---- Header roles ----
+
+// What a column gives: an identifier of the population, one of its values, or (from
+// first_data on, in the order of the quantities) one of its data columns.
+enum class Role { identifier, age_group, month, year, sex, mean_age, title, deft, first_data };
+constexpr int kQuantities = static_cast<int>(vocabulary::kQuantities.size());
+constexpr int kRoles = static_cast<int>(Role::first_data) + kQuantities;
+
+constexpr int slot(Role role) {
+  return static_cast<int>(role);
+}
+constexpr int slot(Quantity quantity) {
+  return slot(Role::first_data) + static_cast<int>(quantity);
+}
+
+struct KnownColumn {
+  std::string_view name;
+  Role role;
+};
+constexpr KnownColumn kKnownColumns[] = {
+    {"age_group", Role::age_group}, {"month", Role::month},
+    {"year", Role::year},           {"sex", Role::sex},
+    {"mean_age", Role::mean_age},   {"title", Role::title},
+    {"deft", Role::deft},
+};
+
+std::string_view column_name(Role role) {
+  return kKnownColumns[slot(role) - 1].name;
+}
+std::string_view column_name(Quantity quantity) {
+  return vocabulary::names(quantity).column;
+}
+
+// The slot of the column a header names, or -1 for an identifier column.
+int known_slot(std::string_view header) {
+  for (const KnownColumn& known : kKnownColumns)
+    if (equal_ignoring_case(header, known.name)) return slot(known.role);
+  for (const vocabulary::QuantityNames& q : vocabulary::kQuantities)
+    if (equal_ignoring_case(header, q.column)) return slot(q.quantity);
+  return -1;
+}
+
+// The known column an unknown name looks like a misspelling of, if any.
+std::string_view resembled_column(std::string_view header) {
+  for (const KnownColumn& known : kKnownColumns)
+    if (resembles(header, known.name)) return known.name;
+  for (const vocabulary::QuantityNames& q : vocabulary::kQuantities)
+    if (resembles(header, q.column)) return q.column;
+  return {};
+}
+
+// ---- Data types ----
+
+// The data columns, as bits of a mask.
+constexpr int bit(Quantity quantity) {
+  return 1 << static_cast<int>(quantity);
+}
+constexpr int mask_of(const vocabulary::DataType& type) {
+  return bit(type.first) | bit(type.second) | (type.counts ? bit(Quantity::women) : 0);
+}
+// The columns a row of the type may fill: with averages, the women too.
+constexpr int optional_mask(const vocabulary::DataType& type) {
+  return type.counts ? 0 : bit(Quantity::women);
+}
+
+std::string mask_names(int mask) {
+  std::string names;
+  for (int i = 0; i < kQuantities; ++i) {
+    if (!(mask & (1 << i))) continue;
+    if (!names.empty()) names += ", ";
+    names += column_name(static_cast<Quantity>(i));
+  }
+  return names;
+}
+
+std::string data_type_list() {
+  std::string list;
+  for (const vocabulary::DataType& type : vocabulary::kDataTypes) {
+    const int t = type.number;
+    list += t == 5 ? " or " : t > 1 ? ", " : "";
+    list += mask_names(mask_of(type)) + " (" + std::to_string(t) + ")";
+  }
+  return list;
+}
+
+// ---- Numbers ----
+
+bool parse_integer_text(std::string_view text, std::int32_t& value) {
+  text = trim_blanks(text);
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return false;
+  }
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool parse_sex(std::string_view text, std::int32_t& value) {
+  text = trim_blanks(text);
+  for (const vocabulary::Sex& sex : vocabulary::kSexes) {
+    if (equal_ignoring_case(text, sex.word)) {
+      value = sex.code;
+      return true;
+    }
+  }
+  return parse_integer_text(text, value);
+}
+
+// "1, 2, 3, male, female or both"
+std::string sex_choices() {
+  std::string codes, words;
+  for (const vocabulary::Sex& sex : vocabulary::kSexes) {
+    codes += std::to_string(sex.code) + ", ";
+    if (!words.empty()) words += sex.code == vocabulary::kSexes.back().code ? " or " : ", ";
+    words += sex.word;
+  }
+  return codes + words;
+}
+
+}  // namespace
+
+bool is_missing_value(std::string_view text) {
+  text = trim_blanks(text);
+  return text.empty() || text == "." || equal_ignoring_case(text, "NA") ||
+         equal_ignoring_case(text, "NaN");
+}
+
+bool parse_number_text(std::string_view text, double& value, bool decimal_comma) {
+  text = trim_blanks(text);
+  char copy[64];
+  if (decimal_comma) {
+    const std::size_t comma = text.find(',');
+    if (comma != std::string_view::npos) {
+      if (text.size() >= sizeof copy || text.find(',', comma + 1) != std::string_view::npos ||
+          text.find('.') != std::string_view::npos)
+        return false;
+      std::memcpy(copy, text.data(), text.size());
+      copy[comma] = '.';
+      text = std::string_view(copy, text.size());
+    }
+  }
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return false;
+  }
+  if (text.empty()) return false;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+struct CsvPopulations::State {
+  CsvRecords records;
+  std::optional<std::vector<std::string>> ids;
+  // The header: what each field of a row gives.
+  std::size_t header_fields = 0;
+  std::vector<int> identifier_fields;
+  std::vector<std::string> identifier_names;
+  int column_of[kRoles];  // by slot: the field, -1 when absent
+  int header_mask = 0;
+  int header_type = 0;  // the one data type whose columns the header holds, else 0
+  bool decimal_comma = false;
+
+  struct Open {
+    std::string key;
+    Population population;
+    SourceLines lines;
+    int groups = 0;
+    long first_line = 0;
+    long last_line = 0;
+    long year_line = 0, sex_line = 0, title_line = 0, deft_line = 0;
+    // The text each was first given as: the same text again needs no reading.
+    std::string month_text, year_text, mean_age_text, deft_text;
+    int data_type = 0;
+    long data_type_line = 0;
+    double deft = 0;
+    std::array<bool, kAgeGroups> women{};  // given, with averages
+    long women_line = 0;
+  };
+  std::deque<std::unique_ptr<Open>> open;  // in the order first seen
+  std::unordered_map<std::string, Open*> by_key;
+  std::vector<std::string> fields;
+  std::string key;
+  long line = 0;  // of the row being taken
+  bool ended = false;
+
+  State(int fd, std::string name, std::string prefix, const CsvOptions& options)
+      : records(fd, std::move(name), std::move(prefix), options.delimiter), ids(options.ids) {}
+
+  const std::string& name() const { return records.name(); }
+
+  void read_header();
+  void header_column(std::size_t i);
+
+  // A row, in the order of its parts; each part but the last returns whether the row goes on.
+  void take_row();
+  Open& population_of_row();
+  int take_age_group(Open& p);  // 1..7, or 0
+  bool agree_on_values(Open& p);
+  int take_data_type(Open& p);  // 1..5, or 0
+  void take_numbers(Open& p, int data_type, int group);
+
+  const std::string* field(int at_slot) const {
+    const int at = column_of[at_slot];
+    return at < 0 ? nullptr : &fields[static_cast<std::size_t>(at)];
+  }
+  // Made only for a message: most rows have none.
+  std::string at_line() const { return name() + " line " + std::to_string(line); }
+  // The first problem of a population is the one it is refused for.
+  static void problem(Open& p, std::string what) {
+    if (p.population.problem.empty()) p.population.problem = std::move(what);
+  }
+  void column_problem(Open& p, std::string_view column, std::string_view what) const {
+    problem(p, at_line() + ", column " + std::string(column) + ": " + std::string(what));
+  }
+  void field_problem(Open& p, std::string_view column, const std::string& value,
+                     std::string_view what) const {
+    column_problem(p, column, "\"" + std::string(trim_blanks(value)) + "\" " + std::string(what));
+  }
+  void no_value(Open& p, std::string_view column) const { column_problem(p, column, "no value"); }
+
+  void finish(Open& p);
+};
+
+void CsvPopulations::State::header_column(std::size_t i) {
+  const std::string_view header = trim_blanks(fields[i]);
+  const std::string column = "column " + std::to_string(i + 1);
+  // R's write.csv heads its row names with an empty name: they number rows, not populations.
+  if (header.empty() && i == 0) return;
+  if (header.empty()) throw FileError(name() + " line 1: " + column + " has no name");
+  const int known = known_slot(header);
+  if (known >= 0) {
+    int& at = column_of[known];
+    if (at >= 0)
+      throw FileError(name() + " line 1: the column \"" + std::string(header) +
+                      "\" is named twice");
+    at = static_cast<int>(i);
+    if (known >= slot(Role::first_data)) header_mask |= 1 << (known - slot(Role::first_data));
+    return;
+  }
+  if (ids) {
+    const bool named = std::any_of(ids->begin(), ids->end(), [&](const std::string& id) {
+      return equal_ignoring_case(id, header);
+    });
+    if (!named)
+      throw ColumnNameError(name() + " line 1: the column \"" + std::string(header) +
+                            "\" is neither a column zelk knows nor one --id names");
+  } else if (const std::string_view like = resembled_column(header); !like.empty()) {
+    throw ColumnNameError(name() + " line 1: the column \"" + std::string(header) +
+                          "\" is not known; it looks like " + std::string(like) +
+                          " misspelt (name the identifier columns with --id to keep it)");
+  }
+  if (is_reserved_name(header))
+    throw FileError(name() + " line 1: the identifier column \"" + std::string(header) +
+                    "\" has the name of an output column; rename it");
+  for (const std::string& other : identifier_names)
+    if (equal_ignoring_case(other, header))
+      throw FileError(name() + " line 1: the column \"" + std::string(header) +
+                      "\" is named twice");
+  identifier_fields.push_back(static_cast<int>(i));
+  identifier_names.emplace_back(header);
+}
+
+void CsvPopulations::State::read_header() {
+  if (!records.next(fields)) throw FileError(name() + ": no header line");
+  decimal_comma = records.delimiter() == ';';
+  std::fill(std::begin(column_of), std::end(column_of), -1);
+  header_fields = fields.size();
+  for (std::size_t i = 0; i < fields.size(); ++i) header_column(i);
+  for (Role required : {Role::age_group, Role::month, Role::year, Role::sex}) {
+    if (column_of[slot(required)] < 0) {
+      std::string hint;
+      if (records.delimiter() == ',' && fields.size() == 1 &&
+          (fields[0].find(';') != std::string::npos || fields[0].find('\t') != std::string::npos))
+        hint = " (is it separated by semicolons or tabs? --delimiter tells)";
+      throw FileError(name() + ": the header has no column " + std::string(column_name(required)) +
+                      hint);
+    }
+  }
+  int types = 0;
+  for (const vocabulary::DataType& type : vocabulary::kDataTypes) {
+    if ((header_mask & mask_of(type)) != mask_of(type)) continue;
+    ++types;
+    header_type = type.number;
+  }
+  if (types == 0)
+    throw FileError(name() + ": the data columns fit no data type; a CSV needs the columns " +
+                    data_type_list());
+  if (types > 1) header_type = 0;
+}
+
+void CsvPopulations::State::take_row() {
+  line = records.line();
+  if (fields.size() != header_fields)
+    throw FileError(at_line() + ": " + std::to_string(fields.size()) +
+                    " fields where the header has " + std::to_string(header_fields));
+  Open& p = population_of_row();
+  p.last_line = line;
+  const int group = take_age_group(p);
+  if (group == 0 || !p.population.problem.empty()) return;
+  if (!agree_on_values(p)) return;
+  const int data_type = take_data_type(p);
+  if (data_type == 0) return;
+  take_numbers(p, data_type, group);
+}
+
+// The rows with the same identifiers and sex are one population; a new one opens at its
+// first row.
+CsvPopulations::State::Open& CsvPopulations::State::population_of_row() {
+  key.clear();
+  auto add = [&](std::string_view value) {
+    const auto size = static_cast<std::uint32_t>(value.size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key += value;
+  };
+  for (int f : identifier_fields) add(fields[static_cast<std::size_t>(f)]);
+  // The sex by its code, so that "2" and "female" are one population.
+  const std::string& sex_text = *field(slot(Role::sex));
+  std::int32_t sex = 0;
+  if (!is_missing_value(sex_text) && parse_sex(sex_text, sex))
+    add(std::to_string(sex));
+  else
+    add("?" + std::string(trim_blanks(sex_text)));
+  if (const auto found = by_key.find(key); found != by_key.end()) return *found->second;
+  auto fresh = std::make_unique<Open>();
+  Open& p = *fresh;
+  p.key = key;
+  p.first_line = line;
+  p.sex_line = line;
+  for (int f : identifier_fields)
+    p.population.identifiers.push_back(std::move(fields[static_cast<std::size_t>(f)]));
+  p.population.data.title.clear();
+  if (is_missing_value(sex_text))
+    no_value(p, column_name(Role::sex));
+  else if (!parse_sex(sex_text, sex))
+    field_problem(p, column_name(Role::sex), sex_text, "is not a sex: " + sex_choices());
+  else
+    p.population.data.sex = sex;
+  by_key.emplace(key, &p);
+  open.push_back(std::move(fresh));
+  return p;
+}
+
+// Each age group once in a population.
+int CsvPopulations::State::take_age_group(Open& p) {
+  const std::string& label = *field(slot(Role::age_group));
+  if (is_missing_value(label)) {
+    no_value(p, column_name(Role::age_group));
+    return 0;
+  }
+  const int group = age_group_of(label);
+  if (group == 0) {
+    field_problem(p, column_name(Role::age_group), label,
+                  "is not an age group of 15-19, 20-24, ..., 45-49");
+    return 0;
+  }
+  long& seen = p.lines.group[static_cast<std::size_t>(group - 1)];
+  if (seen != 0) {
+    problem(p, at_line() + ": age group " + std::string(vocabulary::age_group(group).label) +
+                   " is given again (first on line " + std::to_string(seen) + ")");
+    return 0;
+  }
+  seen = line;
+  ++p.groups;
+  return group;
+}
+
+// Every row gives the date; the mean age, title and design factor may stand on any row of
+// the population. Where a value stands on several rows they must agree. The row goes no
+// further when a value cannot be read.
+bool CsvPopulations::State::agree_on_values(Open& p) {
+  RunRecord& data = p.population.data;
+  auto agree = [&](std::string_view column, long& given_line, auto value, auto& into,
+                   const std::string& text) {
+    if (given_line == 0) {
+      given_line = line;
+      into = value;
+    } else if (value != into) {
+      field_problem(p, column, text,
+                    "differs from the value on line " + std::to_string(given_line) +
+                        " of the same population");
+    }
+  };
+  // Whether `text` is to be read: not the text first given.
+  auto new_text = [](const std::string& text, long given_line, std::string& first_text) {
+    if (given_line != 0 && text == first_text) return false;
+    if (given_line == 0) first_text = text;
+    return true;
+  };
+  struct IntegerField {
+    Role role;
+    long* line;
+    std::string* text;
+    std::int32_t* value;
+  };
+  const IntegerField integers[] = {{Role::month, &p.lines.month, &p.month_text, &data.month},
+                                   {Role::year, &p.year_line, &p.year_text, &data.year}};
+  for (const IntegerField& i : integers) {
+    const std::string& text = *field(slot(i.role));
+    if (is_missing_value(text)) {
+      no_value(p, column_name(i.role));
+      return false;
+    }
+    if (!new_text(text, *i.line, *i.text)) continue;
+    std::int32_t value = 0;
+    if (!parse_integer_text(text, value)) {
+      field_problem(p, column_name(i.role), text, "is not a whole number");
+      return false;
+    }
+    agree(column_name(i.role), *i.line, value, *i.value, text);
+  }
+  struct OptionalNumber {
+    Role role;
+    long* line;
+    std::string* text;
+  };
+  for (const OptionalNumber& o :
+       {OptionalNumber{Role::mean_age, &p.lines.mean_age, &p.mean_age_text},
+        OptionalNumber{Role::deft, &p.deft_line, &p.deft_text}}) {
+    const std::string* text = field(slot(o.role));
+    if (!text || is_missing_value(*text) || !new_text(*text, *o.line, *o.text)) continue;
+    double value = 0;
+    if (!parse_number_text(*text, value, decimal_comma)) {
+      field_problem(p, column_name(o.role), *text, "is not a number");
+      return false;
+    }
+    if (o.role == Role::mean_age) {
+      agree(column_name(o.role), *o.line, value, data.mean_age, *text);
+    } else if (!(value > 0)) {
+      field_problem(p, column_name(o.role), *text, "is not a design factor (more than 0)");
+      return false;
+    } else {
+      agree(column_name(o.role), *o.line, value, p.deft, *text);
+    }
+  }
+  if (const std::string* text = field(slot(Role::title)); text && !is_missing_value(*text))
+    agree(column_name(Role::title), p.title_line, *text, data.title, *text);
+  return p.population.problem.empty();
+}
+
+// The data type is the one whose columns a row fills, the same on every row of a population:
+// the header's, when it holds the columns of one type only.
+int CsvPopulations::State::take_data_type(Open& p) {
+  int filled = 0;
+  for (const vocabulary::QuantityNames& q : vocabulary::kQuantities)
+    if (const std::string* text = field(slot(q.quantity)); text && !is_missing_value(*text))
+      filled |= bit(q.quantity);
+  auto fits = [filled](const vocabulary::DataType& t) {
+    return (filled & ~optional_mask(t)) == mask_of(t);
+  };
+  int type = p.data_type != 0 ? p.data_type : header_type;
+  int within = 0;                       // data types all of whose columns are filled
+  int covering = 0, covering_type = 0;  // data types that hold every column filled
+  if (type == 0) {
+    for (const vocabulary::DataType& t : vocabulary::kDataTypes) {
+      if (fits(t) && type == 0) type = t.number;
+      if ((mask_of(t) & filled) == mask_of(t)) ++within;
+      if (filled != 0 && (filled & ~(mask_of(t) | optional_mask(t))) == 0) {
+        ++covering;
+        covering_type = t.number;
+      }
+    }
+    if (type == 0 && within == 0 && covering == 1) type = covering_type;
+  }
+  if (type == 0) {
+    if (filled == 0)
+      problem(p, at_line() + ": no data column is filled; a row needs " + data_type_list());
+    else if (within > 0)
+      problem(p, at_line() + ": the data columns filled (" + mask_names(filled) +
+                     ") are those of more than one data type; fill the columns of one");
+    else
+      problem(p, at_line() + ": the data columns filled (" + mask_names(filled) +
+                     ") are not those of a data type; a row needs " + data_type_list());
+    return 0;
+  }
+  const vocabulary::DataType& t = vocabulary::data_type(type);
+  if (!fits(t)) {
+    const int missing = mask_of(t) & ~filled;
+    const int extra = filled & ~(mask_of(t) | optional_mask(t));
+    if (extra == 0 || (missing != 0 && p.data_type == 0)) {
+      for (int i = 0; i < kQuantities; ++i)
+        if (missing & (1 << i)) {
+          no_value(p, column_name(static_cast<Quantity>(i)));
+          return 0;
+        }
+    }
+    if (p.data_type == 0) {
+      problem(p, at_line() + ": the data columns filled (" + mask_names(filled) +
+                     ") are those of more than one data type; fill the columns of one");
+      return 0;
+    }
+    int other = 0;
+    for (const vocabulary::DataType& d : vocabulary::kDataTypes)
+      if (fits(d)) other = d.number;
+    problem(p, at_line() + ": data columns of data type " +
+                   (other ? std::to_string(other) + " (" +
+                                mask_names(mask_of(vocabulary::data_type(other))) + ")"
+                          : "none (" + mask_names(filled) + ")") +
+                   ", where line " + std::to_string(p.data_type_line) +
+                   " of the same population has data type " + std::to_string(p.data_type) + " (" +
+                   mask_names(mask_of(t)) + ")");
+    return 0;
+  }
+  if (p.data_type == 0) {
+    p.data_type = type;
+    p.data_type_line = line;
+  }
+  return type;
+}
+
+// The data type's numbers into its records, at the row's age group.
+void CsvPopulations::State::take_numbers(Open& p, int data_type, int group) {
+  RunRecord& data = p.population.data;
+  auto value_of = [&](Quantity quantity, double& into) {
+    const std::string& text = *field(slot(quantity));
+    if (parse_number_text(text, into, decimal_comma)) return true;
+    field_problem(p, column_name(quantity), text, "is not a number");
+    return false;
+  };
+  const vocabulary::DataType& type = vocabulary::data_type(data_type);
+  const auto g = static_cast<std::size_t>(group - 1);
+  if (!value_of(type.first, data.first_row[g]) || !value_of(type.second, data.second_row[g]))
+    return;
+  if (type.counts) {
+    value_of(Quantity::women, data.women[g]);
+  } else if (const std::string* women = field(slot(Quantity::women));
+             women && !is_missing_value(*women) && value_of(Quantity::women, data.women[g])) {
+    p.women[g] = true;
+    if (p.women_line == 0) p.women_line = line;
+  }
+}
+
+void CsvPopulations::State::finish(Open& p) {
+  Population& pop = p.population;
+  pop.where = name() + (p.first_line == p.last_line ? " line " : " lines ") +
+              std::to_string(p.first_line) +
+              (p.first_line == p.last_line ? "" : "-" + std::to_string(p.last_line));
+  if (pop.problem.empty() && p.groups < kAgeGroups) {
+    std::string missing;
+    for (int g = 1; g <= kAgeGroups; ++g) {
+      if (p.lines.group[static_cast<std::size_t>(g - 1)] != 0) continue;
+      if (!missing.empty()) missing += ", ";
+      missing += vocabulary::age_group(g).label;
+    }
+    pop.problem = pop.where + ": the age group" + (kAgeGroups - p.groups > 1 ? "s " : " ") +
+                  missing + (kAgeGroups - p.groups > 1 ? " are" : " is") + " missing";
+  }
+  if (pop.problem.empty() && p.women_line != 0) {
+    // With averages the women are given for every age group or for none.
+    for (int g = 0; g < kAgeGroups; ++g)
+      if (!p.women[static_cast<std::size_t>(g)]) {
+        pop.problem = name() + " line " +
+                      std::to_string(p.lines.group[static_cast<std::size_t>(g)]) +
+                      ", column women: no value (line " + std::to_string(p.women_line) +
+                      " gives the women of its age group)";
+        break;
+      }
+    pop.women_given = pop.problem.empty();
+  }
+  pop.data.data_type = p.data_type;
+  if (p.deft_line != 0) pop.deft = p.deft;
+  pop.lines = p.lines;
+  pop.lines->file = name();
+  pop.reading.outcome =
+      pop.problem.empty() ? DataSetReading::Outcome::whole : DataSetReading::Outcome::unreadable;
+}
+
+CsvPopulations::CsvPopulations(int fd, std::string name, std::string prefix,
+                               const CsvOptions& options)
+    : state_(std::make_unique<State>(fd, std::move(name), std::move(prefix), options)) {
+  state_->read_header();
+}
+
+CsvPopulations::~CsvPopulations() = default;
+
+const std::vector<std::string>& CsvPopulations::identifier_names() const {
+  return state_->identifier_names;
+}
+
+bool CsvPopulations::next(Population& population) {
+  State& s = *state_;
+  for (;;) {
+    if (!s.open.empty() && (s.ended || s.open.front()->groups == kAgeGroups)) {
+      State::Open& front = *s.open.front();
+      s.finish(front);
+      population = std::move(front.population);
+      s.by_key.erase(front.key);
+      s.open.pop_front();
+      return true;
+    }
+    if (s.ended) return false;
+    if (s.records.next(s.fields))
+      s.take_row();
+    else
+      s.ended = true;
+  }
+}
+
+}  // namespace zelk::analysis

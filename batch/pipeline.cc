@@ -1,0 +1,270 @@
+#include "batch/pipeline.h"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace zelk::analysis {
+
+namespace {
+
+constexpr std::size_t kBatch = 16;  // populations handed to a worker at a time
+
+struct Batch {
+  std::vector<Population> populations;
+  std::size_t first_index = 0;  // of its first population in the whole output
+  std::size_t size = 0;         // its populations, once they are gone
+  std::string text;
+  std::string messages;
+  bool any_failed = false;
+  bool done = false;  // worked, waiting to be written
+};
+
+using MakeWriter = std::function<std::unique_ptr<Writer>()>;
+
+// Three stages over batches of populations: feed reads them in input order (in the caller's
+// thread), work estimates and formats them (in `jobs` workers), write writes them in input
+// order (in a thread of its own). Batches go from stage to stage through the hand-overs
+// below, the only code that takes the lock; at most 2 * jobs batches are in flight. The
+// first exception of any stage stops all three and is thrown again by run().
+class Pipeline {
+ public:
+  Pipeline(PopulationStream& inputs, TableSource& tables, const MakeWriter& make, Output& output,
+           std::ostream& messages, int jobs, const ErrorOptions& errors, Progress* progress)
+      : inputs_(inputs),
+        tables_(tables),
+        make_(make),
+        output_(output),
+        messages_(messages),
+        progress_(progress),
+        jobs_(jobs),
+        errors_(errors),
+        in_flight_(2 * static_cast<std::size_t>(jobs)) {}
+
+  PipelineResult run() {
+    const std::unique_ptr<Writer> writer = make_();
+    writer->begin(output_.buffer(), inputs_.identifier_names());
+    auto first = std::make_unique<Batch>();
+    const bool any = read_batch(*first);
+    if (jobs_ <= 1 || !any || first->populations.size() < kBatch)
+      run_here(*first, *writer);  // small inputs, or one job
+    else
+      run_threads(std::move(first));
+    writer->end(output_.buffer());
+    return result_;
+  }
+
+ private:
+  // ---- The stages ----
+
+  // Everything in the caller's thread, one batch after another.
+  void run_here(Batch& batch, Writer& writer) {
+    std::size_t index = 0;
+    for (bool more = !batch.populations.empty(); more; more = read_batch(batch)) {
+      batch.first_index = index;
+      index += batch.populations.size();
+      process(batch, writer);
+      write_batch(batch);
+    }
+  }
+
+  void run_threads(std::unique_ptr<Batch> first) {
+    std::vector<std::thread> workers;
+    for (int j = 0; j < jobs_; ++j) workers.emplace_back([this] { guarded([this] { work(); }); });
+    std::thread writer([this] { guarded([this] { write(); }); });
+    guarded([&] { feed(std::move(first)); });
+    reading_ended();
+    for (std::thread& w : workers) w.join();
+    writer.join();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+  void feed(std::unique_ptr<Batch> next) {
+    std::size_t index = 0;
+    do {
+      next->first_index = index;
+      index += next->populations.size();
+      if (!hand_to_workers(std::move(next))) return;
+      next = spare_batch();
+    } while (read_batch(*next));
+  }
+
+  void work() {
+    const std::unique_ptr<Writer> writer = make_();
+    std::string ignored;
+    writer->begin(ignored, inputs_.identifier_names());
+    while (Batch* batch = take_work()) {
+      process(*batch, *writer);
+      mark_done(*batch);
+    }
+  }
+
+  void write() {
+    while (std::unique_ptr<Batch> batch = take_done()) {
+      write_batch(*batch);
+      give_back(std::move(batch));
+    }
+  }
+
+  // ---- What a stage does to one batch ----
+
+  // Up to kBatch populations; false when none was left.
+  bool read_batch(Batch& batch) {
+    batch.populations.clear();
+    while (batch.populations.size() < kBatch) {
+      if (!inputs_.next(batch.populations.emplace_back())) {
+        batch.populations.pop_back();
+        break;
+      }
+    }
+    return !batch.populations.empty();
+  }
+
+  void process(Batch& batch, Writer& writer) {
+    for (std::size_t i = 0; i < batch.populations.size(); ++i) {
+      const Population& p = batch.populations[i];
+      const PopulationResult result = estimate_population(p, tables_, errors_);
+      if (result.failed) {
+        batch.any_failed = true;
+        batch.messages += "zelk: ";
+        batch.messages +=
+            p.problem.empty() && !p.lines ? p.where + ": " + result.message : result.message;
+        batch.messages += '\n';
+      }
+      writer.population(batch.text, p, result, batch.first_index + i == 0);
+    }
+    batch.size = batch.populations.size();
+    batch.populations.clear();  // their memory goes now, not when the batch is written
+  }
+
+  // Leaves the batch empty, to be used again.
+  void write_batch(Batch& batch) {
+    output_.write(batch.text);
+    if (progress_ && !batch.messages.empty()) progress_->clear();
+    messages_ << batch.messages << std::flush;
+    written_ += static_cast<long>(batch.size);
+    if (progress_) progress_->update(written_);
+    result_.any_failed |= batch.any_failed;
+    batch.text.clear();
+    batch.messages.clear();
+    batch.any_failed = false;
+    batch.done = false;
+  }
+
+  // ---- The hand-overs ----
+
+  // Feed to work: waits for room in flight; false when the pipeline has stopped.
+  bool hand_to_workers(std::unique_ptr<Batch> batch) {
+    std::unique_lock lock(m_);
+    space_.wait(lock, [&] { return stop_ || ordered_.size() < in_flight_; });
+    if (stop_) return false;
+    work_.push_back(batch.get());
+    ordered_.push_back(std::move(batch));
+    work_ready_.notify_one();
+    return true;
+  }
+
+  // A written batch when there is one, so that memory stays what the first ones took.
+  std::unique_ptr<Batch> spare_batch() {
+    std::unique_ptr<Batch> batch;
+    {
+      std::lock_guard lock(m_);
+      if (!spare_.empty()) {
+        batch = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    return batch ? std::move(batch) : std::make_unique<Batch>();
+  }
+
+  void reading_ended() {
+    std::lock_guard lock(m_);
+    reading_done_ = true;
+    work_ready_.notify_all();
+    batch_done_.notify_all();
+  }
+
+  // The next batch to work on; null once reading has ended and none is left, or on a stop.
+  Batch* take_work() {
+    std::unique_lock lock(m_);
+    work_ready_.wait(lock, [&] { return stop_ || !work_.empty() || reading_done_; });
+    if (stop_ || work_.empty()) return nullptr;
+    Batch* batch = work_.front();
+    work_.pop_front();
+    return batch;
+  }
+
+  void mark_done(Batch& batch) {
+    std::lock_guard lock(m_);
+    batch.done = true;
+    batch_done_.notify_all();
+  }
+
+  // The oldest batch in flight once it is done; null after the last, or on a stop.
+  std::unique_ptr<Batch> take_done() {
+    std::unique_lock lock(m_);
+    batch_done_.wait(lock, [&] {
+      return stop_ || (!ordered_.empty() && ordered_.front()->done) ||
+             (reading_done_ && ordered_.empty());
+    });
+    if (stop_ || ordered_.empty()) return nullptr;
+    std::unique_ptr<Batch> batch = std::move(ordered_.front());
+    ordered_.pop_front();
+    return batch;
+  }
+
+  void give_back(std::unique_ptr<Batch> batch) {
+    std::lock_guard lock(m_);
+    spare_.push_back(std::move(batch));
+    space_.notify_all();
+  }
+
+  // Runs a stage; its exception stops every stage.
+  template <class Stage>
+  void guarded(Stage stage) {
+    try {
+      stage();
+    } catch (...) {
+      std::lock_guard lock(m_);
+      if (!failure_) failure_ = std::current_exception();
+      stop_ = true;
+      work_ready_.notify_all();
+      batch_done_.notify_all();
+      space_.notify_all();
+    }
+  }
+
+  PopulationStream& inputs_;
+  TableSource& tables_;
+  const MakeWriter& make_;
+  Output& output_;
+  std::ostream& messages_;
+  Progress* progress_;
+  long written_ = 0;
+  const int jobs_;
+  const ErrorOptions errors_;
+  const std::size_t in_flight_;
+  PipelineResult result_;  // written by the write stage alone
+
+  std::mutex m_;
+  std::condition_variable work_ready_, batch_done_, space_;
+  std::deque<Batch*> work_;                     // waiting for a worker
+  std::deque<std::unique_ptr<Batch>> ordered_;  // in flight, in input order
+  std::vector<std::unique_ptr<Batch>> spare_;   // written, to be used again
+  bool reading_done_ = false;
+  bool stop_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
+                            const std::function<std::unique_ptr<Writer>()>& make, Output& output,
+                            std::ostream& messages, int jobs, const ErrorOptions& errors,
+                            Progress* progress) {
+  return Pipeline(inputs, tables, make, output, messages, jobs, errors, progress).run();
+}
+
+}  // namespace zelk::analysis

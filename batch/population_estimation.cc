@@ -1,0 +1,87 @@
+#include "batch/population_estimation.h"
+
+namespace zelk::analysis {
+
+std::string one_line(std::string_view text) {
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view piece = text.substr(start, end - start);
+    start = end + 1;
+    if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+    if (piece == "1") continue;  // the page mark
+    for (char c : piece) {
+      if (c == ' ') {
+        if (!line.empty() && line.back() != ' ') line += ' ';
+      } else {
+        line += c;
+      }
+    }
+    if (!line.empty() && line.back() != ' ') line += ' ';
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+bool has_counts(const Population& p) {
+  if (p.data.data_type >= 4 && !p.women_given) return false;
+  for (double women : p.data.women)
+    if (!(women > 0)) return false;
+  return true;
+}
+
+namespace {
+
+void add_errors(const Population& p, TableSource& tables, const ErrorOptions& options,
+                PopulationResult& result) {
+  result.deft = p.deft.value_or(options.deft);
+  result.confidence = options.confidence;
+  if (!options.wanted || !has_counts(p)) return;
+  const Estimation& e = result.estimation;
+  const double z = normal_z(options.confidence);
+  for (int family = 1; family <= kFamilies; ++family) {
+    FileFault fault;
+    const LifeTable* table = tables.table(p.data.sex, family, fault);
+    if (!table) throw FileError(fault.message);
+    for (int group = 1; group <= kAgeGroups; ++group)
+      estimate_error(
+          e.averages, p.data.women, e.estimates, family, group, *table, result.deft, z,
+          result.errors[static_cast<std::size_t>(family - 1)][static_cast<std::size_t>(group - 1)]);
+  }
+  result.has_errors = true;
+}
+
+}  // namespace
+
+PopulationResult estimate_population(const Population& population, TableSource& tables,
+                                     const ErrorOptions& errors) {
+  PopulationResult result;
+  result.estimation.table_set = tables.description().set;
+  if (!population.problem.empty()) {
+    result.failed = true;
+    result.message = population.problem;
+    return result;
+  }
+  result.estimation = evaluate(population.data, tables);
+  if (result.estimation.fault == DataSetFault::tables)
+    throw FileError(result.estimation.file_fault.message);
+  if (result.estimation.fault != DataSetFault::none) {
+    result.failed = true;
+    if (population.lines) {
+      CheckFailure failure = describe_check_failure(population, result.estimation);
+      result.message = std::move(failure.message);
+      result.failed_cells = std::move(failure.cells);
+      return result;
+    }
+    records::StringSink text;
+    write_fault(text, population.data, population.reading, result.estimation);
+    result.message = one_line(text.text);
+    return result;
+  }
+  add_errors(population, tables, errors, result);
+  return result;
+}
+
+}  // namespace zelk::analysis

@@ -1,0 +1,77 @@
+#pragma once
+// `zelk estimate --summary`: one row per population and family, the means of the estimates of
+// a run of age groups placed in the family's table, with the sampling error of the mean q(5)
+// and the range of the mean q(5) across the families of the same model system.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "batch/columns.h"
+#include "batch/population.h"
+#include "batch/population_estimation.h"
+
+namespace zelk::analysis {
+
+// The age groups averaged, first..last (1..7); 20-24..35-39 unless told.
+struct GroupRange {
+  int first = 2, last = 5;
+};
+
+// "A..B" of two age group labels, A not after B; nothing for anything else.
+std::optional<GroupRange> group_range_named(std::string_view text);
+std::string group_range_text(const GroupRange& groups);
+
+struct FamilySummary {
+  int n = 0;  // the groups of the range whose estimates lie in the table
+  // Means over those n estimates; the errors only when the population's are known.
+  double reference_date = 0, q1 = 0, q5 = 0;
+  bool has_error = false;
+  double q5_se = 0;  // sqrt(sum of q5_se²) / n
+  Interval q5_interval;
+  // The least and greatest mean q(5) among the families of its model system that have one;
+  // not a number when none has.
+  double system_q5_min = 0, system_q5_max = 0;
+  std::string message;  // the groups outside the table, or that none lies in it
+};
+
+// Every family's, [family - 1], of an estimated population.
+std::array<FamilySummary, kFamilies> summarize(const PopulationResult& result,
+                                               const GroupRange& groups);
+
+enum class SummaryColumnId {
+  title,
+  enumeration_date,
+  sex,
+  family,
+  equations,
+  life_tables,
+  groups,
+  n,
+  reference_date,
+  q1,
+  q5,
+  q5_se,
+  q5_lower,
+  q5_upper,
+  system_q5_min,
+  system_q5_max,
+  status,
+  message,
+};
+
+struct SummaryColumn {
+  SummaryColumnId id;
+  std::string_view name;
+};
+
+// In output order, after the identifier columns.
+extern const std::array<SummaryColumn, 18> kSummaryColumns;
+
+// The cell of `column` for a family of an estimated population (`summary` its family's), or,
+// with `summary` null, of a failed population's one row.
+void summary_cell(SummaryColumnId column, const Population& population,
+                  const PopulationResult& result, const GroupRange& groups, int family,
+                  const FamilySummary* summary, CellSink& sink);
+
+}  // namespace zelk::analysis
