@@ -13,8 +13,9 @@
 #include "batch/output.h"
 #include "batch/pipeline.h"
 #include "batch/population.h"
-#include "batch/population_summary.h"
 #include "batch/population_estimation.h"
+#include "batch/population_summary.h"
+#include "batch/run_options.h"
 #include "batch/text.h"
 #include "batch/writers.h"
 #include "engine/estimation.h"
@@ -42,10 +43,6 @@ std::filesystem::path program_path(const Console& console) {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : self;
-}
-
-bool holds_tables(const std::filesystem::path& folder) {
-  return find_file(folder, "TAB11").has_value();
 }
 
 void write_text(int fd, std::string_view text) {
@@ -134,15 +131,25 @@ std::string options_help(std::span<const OptionSpec> specs) {
   return help;
 }
 
+namespace {
+
+std::string_view life_tables_help() {
+  static const std::string help = "the model life table set: " + std::string(kTableSets[0].name) +
+                                  " (the default; " + std::string(kTableSets[0].rows) + ") or " +
+                                  std::string(kTableSets[1].name) + " (" +
+                                  std::string(kTableSets[1].rows) + ")";
+  return help;
+}
+
+}  // namespace
+
 const std::array<OptionSpec, 6> kInputOutputOptions = {{
     {"output", 'o', "FILE",
      "write to FILE (made beside it, moved over it when complete) instead of standard output"},
     {"tables", 0, "DIR",
      "the model life tables TAB11 .. TAB39 in DIR; by default those installed with zelk, "
      "then the current directory"},
-    {"life-tables", 0, "SET",
-     "the model life table set: 1983 (the default; Coale-Demeny levels 1 to 25, "
-     "Tessaravendill e0 35 to 75) or extended (every family at e0 20 to 100)"},
+    {"life-tables", 0, "SET", life_tables_help()},
     {"id", 0, "COL[,COL...]",
      "the identifier columns of the CSV files; then every other column must be one zelk "
      "knows"},
@@ -182,13 +189,6 @@ CsvOptions csv_options(const ParsedArgs& args) {
 
 namespace {
 
-// The set a folder of tables holds; a description that cannot be read is a file error.
-TableSet table_set_of(const std::filesystem::path& folder) {
-  const TableSetDescription d = describe_table_folder(folder);
-  if (d.fault) throw FileError(d.fault->message);
-  return d.set;
-}
-
 // The set --life-tables names, if given.
 std::optional<TableSet> named_set(const ParsedArgs& args) {
   const auto named = args.values.find("life-tables");
@@ -201,33 +201,22 @@ std::optional<TableSet> named_set(const ParsedArgs& args) {
 
 }  // namespace
 
+RunOptions run_options(const ParsedArgs& args) {
+  RunOptions options;
+  options.life_tables = named_set(args);
+  if (const auto given = args.values.find("tables"); given != args.values.end())
+    options.tables = given->second;
+  options.csv = csv_options(args);
+  read_error_options(args, options.errors);
+  return options;
+}
+
 std::filesystem::path find_tables(const ParsedArgs& args, const Console& console) {
-  const std::optional<TableSet> named = named_set(args);
-  if (const auto given = args.values.find("tables"); given != args.values.end()) {
-    if (!holds_tables(given->second))
-      throw FileError(given->second + ": holds no model life tables (TAB11 .. TAB39)");
-    const TableSet held = table_set_of(given->second);
-    if (named && *named != held)
-      throw FileError(given->second + ": holds the " + std::string(table_set_name(held)) +
-                      " set of model life tables, not the " + std::string(table_set_name(*named)) +
-                      " set");
-    return given->second;
-  }
-  const TableSet set = named.value_or(TableSet::y1983);
-  const std::filesystem::path program = program_path(console);
-  std::vector<std::filesystem::path> candidates;
-  if (!program.empty()) {
-    const std::filesystem::path folder = program.parent_path();
-    candidates.push_back(folder.parent_path() / "share" / "nuvir" /
-                         (set == TableSet::extended ? "tables-extended" : "tables"));
-    candidates.push_back(folder);
-  }
-  candidates.push_back(".");
-  for (const auto& folder : candidates)
-    if (holds_tables(folder) && table_set_of(folder) == set) return folder;
-  throw FileError("no model life tables of the " + std::string(table_set_name(set)) +
-                  " set (TAB11 .. TAB39) installed with zelk nor in the current directory; "
-                  "name their folder with --tables DIR");
+  RunOptions options;
+  options.life_tables = named_set(args);
+  if (const auto given = args.values.find("tables"); given != args.values.end())
+    options.tables = given->second;
+  return analysis::find_tables(options, program_path(console));
 }
 
 const std::array<OptionSpec, 2> kErrorOptions = {{
@@ -254,13 +243,13 @@ std::optional<double> read_double(const std::string& text) {
 void read_error_options(const ParsedArgs& args, ErrorOptions& errors) {
   if (const auto d = args.values.find("deft"); d != args.values.end()) {
     const std::optional<double> deft = read_double(d->second);
-    if (!deft || *deft <= 0)
+    if (!deft || !is_design_factor(*deft))
       throw UsageError("--deft needs a number above 0, not '" + d->second + "'");
     errors.deft = *deft;
   }
   if (const auto c = args.values.find("confidence"); c != args.values.end()) {
     const std::optional<double> confidence = read_double(c->second);
-    if (!confidence || *confidence <= 0 || *confidence >= 1)
+    if (!confidence || !is_confidence(*confidence))
       throw UsageError("--confidence needs a number between 0 and 1, not '" + c->second + "'");
     errors.confidence = *confidence;
   }
@@ -290,10 +279,6 @@ bool write_populations(const CommandInput& in, const std::function<std::unique_p
                               .any_failed;
   output.commit();
   return any_failed;
-}
-
-int default_jobs() {
-  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
 }
 
 int run_command(const CommandSpec& command, const std::vector<std::string>& args,

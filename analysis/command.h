@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/run_options.h"
+
 namespace zelk {
 class LoadedTables;
 }
@@ -87,6 +89,10 @@ extern const std::array<OptionSpec, 6> kInputOutputOptions;
 // How the CSV inputs are read: --id COL[,COL...] and --delimiter. Throws UsageError.
 CsvOptions csv_options(const ParsedArgs& args);
 
+// The typed options of every command that reads populations: --life-tables, --tables, --id,
+// --delimiter, --deft and --confidence (where the command has them). Throws UsageError.
+RunOptions run_options(const ParsedArgs& args);
+
 // The folder of the model life tables. --tables DIR: DIR, of whichever set it holds (it must
 // be the one --life-tables names, when given). Otherwise the set --life-tables names (1983
 // by default) installed with zelk (share/nuvir/tables, or share/nuvir/tables-extended,
@@ -141,8 +147,5 @@ int run_command(const CommandSpec& command, const std::vector<std::string>& args
 // its messages to standard error. True when at least one population failed.
 bool write_populations(const CommandInput& in, const std::function<std::unique_ptr<Writer>()>& make,
                        int jobs, const ErrorOptions& errors);
-
-// The number of threads a command estimates with unless told: one per processor, at most 8.
-int default_jobs();
 
 }  // namespace zelk::analysis

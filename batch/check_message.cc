@@ -26,8 +26,8 @@ class Describer {
     const RunRecord& d = p_.data;
     switch (e_.fault) {
       case DataSetFault::month:
-        add(p_.lines->file + " line " + std::to_string(p_.lines->month) +
-            ", column month: " + std::to_string(d.month) + " is not a month (1 to 12)");
+        add(p_.lines->places.at(p_.lines->month) + ", column month: " + std::to_string(d.month) +
+            " is not a month (1 to 12)");
         break;
       case DataSetFault::sex:
         add(p_.where + ", column sex: " + std::to_string(d.sex) +
@@ -54,8 +54,7 @@ class Describer {
 
  private:
   std::string at(int group) const {
-    return p_.lines->file + " line " +
-           std::to_string(p_.lines->group[static_cast<std::size_t>(group - 1)]);
+    return p_.lines->places.at(p_.lines->group[static_cast<std::size_t>(group - 1)]);
   }
   void add(const std::string& text) {
     if (!failure_.message.empty()) failure_.message += "; ";

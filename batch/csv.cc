@@ -80,7 +80,7 @@ bool names_age_group(std::string_view first_line) {
 }
 
 CsvRecords::CsvRecords(int fd, std::string name, std::string prefix, char delimiter)
-    : fd_(fd), name_(std::move(name)), prefix_(std::move(prefix)), delimiter_(delimiter) {
+    : fd_(fd), places_{std::move(name)}, prefix_(std::move(prefix)), delimiter_(delimiter) {
   if (!prefix_.empty()) {
     data_ = prefix_.data();
     filled_ = prefix_.size();
@@ -88,14 +88,14 @@ CsvRecords::CsvRecords(int fd, std::string name, std::string prefix, char delimi
 }
 
 void CsvRecords::fail(const std::string& what) const {
-  throw FileError(name_ + " line " + std::to_string(line_) + ": " + what);
+  throw FileError(places_.at(line_) + ": " + what);
 }
 
 bool CsvRecords::fill() {
   if (at_end_) return false;
   if (!buffer_) buffer_.reset(new char[kChunk]);
   const ssize_t n = records::read_some(fd_, buffer_.get(), kChunk);
-  if (n < 0) throw FileError(name_ + ": cannot be read: " + std::strerror(errno));
+  if (n < 0) throw FileError(name() + ": cannot be read: " + std::strerror(errno));
   if (n == 0) {
     at_end_ = true;
     return false;
@@ -356,7 +356,7 @@ bool parse_number_text(std::string_view text, double& value, bool decimal_comma)
 }
 
 struct CsvPopulations::State {
-  CsvRecords records;
+  std::unique_ptr<FieldSource> records;
   std::optional<std::vector<std::string>> ids;
   // The header: what each field of a row gives.
   std::size_t header_fields = 0;
@@ -390,10 +390,10 @@ struct CsvPopulations::State {
   long line = 0;  // of the row being taken
   bool ended = false;
 
-  State(int fd, std::string name, std::string prefix, const CsvOptions& options)
-      : records(fd, std::move(name), std::move(prefix), options.delimiter), ids(options.ids) {}
+  State(std::unique_ptr<FieldSource> source, const CsvOptions& options)
+      : records(std::move(source)), ids(options.ids) {}
 
-  const std::string& name() const { return records.name(); }
+  const Places& places() const { return records->places(); }
 
   void read_header();
   void header_column(std::size_t i);
@@ -411,7 +411,7 @@ struct CsvPopulations::State {
     return at < 0 ? nullptr : &fields[static_cast<std::size_t>(at)];
   }
   // Made only for a message: most rows have none.
-  std::string at_line() const { return name() + " line " + std::to_string(line); }
+  std::string at_line() const { return places().at(line); }
   // The first problem of a population is the one it is refused for.
   static void problem(Open& p, std::string what) {
     if (p.population.problem.empty()) p.population.problem = std::move(what);
@@ -433,12 +433,12 @@ void CsvPopulations::State::header_column(std::size_t i) {
   const std::string column = "column " + std::to_string(i + 1);
   // R's write.csv heads its row names with an empty name: they number rows, not populations.
   if (header.empty() && i == 0) return;
-  if (header.empty()) throw FileError(name() + " line 1: " + column + " has no name");
+  if (header.empty()) throw FileError(places().header() + ": " + column + " has no name");
   const int known = known_slot(header);
   if (known >= 0) {
     int& at = column_of[known];
     if (at >= 0)
-      throw FileError(name() + " line 1: the column \"" + std::string(header) +
+      throw FileError(places().header() + ": the column \"" + std::string(header) +
                       "\" is named twice");
     at = static_cast<int>(i);
     if (known >= slot(Role::first_data)) header_mask |= 1 << (known - slot(Role::first_data));
@@ -449,38 +449,38 @@ void CsvPopulations::State::header_column(std::size_t i) {
       return equal_ignoring_case(id, header);
     });
     if (!named)
-      throw ColumnNameError(name() + " line 1: the column \"" + std::string(header) +
+      throw ColumnNameError(places().header() + ": the column \"" + std::string(header) +
                             "\" is neither a column zelk knows nor one --id names");
   } else if (const std::string_view like = resembled_column(header); !like.empty()) {
-    throw ColumnNameError(name() + " line 1: the column \"" + std::string(header) +
+    throw ColumnNameError(places().header() + ": the column \"" + std::string(header) +
                           "\" is not known; it looks like " + std::string(like) +
                           " misspelt (name the identifier columns with --id to keep it)");
   }
   if (is_reserved_name(header))
-    throw FileError(name() + " line 1: the identifier column \"" + std::string(header) +
+    throw FileError(places().header() + ": the identifier column \"" + std::string(header) +
                     "\" has the name of an output column; rename it");
   for (const std::string& other : identifier_names)
     if (equal_ignoring_case(other, header))
-      throw FileError(name() + " line 1: the column \"" + std::string(header) +
+      throw FileError(places().header() + ": the column \"" + std::string(header) +
                       "\" is named twice");
   identifier_fields.push_back(static_cast<int>(i));
   identifier_names.emplace_back(header);
 }
 
 void CsvPopulations::State::read_header() {
-  if (!records.next(fields)) throw FileError(name() + ": no header line");
-  decimal_comma = records.delimiter() == ';';
+  if (!records->next(fields)) throw FileError(places().whole() + "no header line");
+  decimal_comma = records->delimiter() == ';';
   std::fill(std::begin(column_of), std::end(column_of), -1);
   header_fields = fields.size();
   for (std::size_t i = 0; i < fields.size(); ++i) header_column(i);
   for (Role required : {Role::age_group, Role::month, Role::year, Role::sex}) {
     if (column_of[slot(required)] < 0) {
       std::string hint;
-      if (records.delimiter() == ',' && fields.size() == 1 &&
+      if (records->delimiter() == ',' && fields.size() == 1 &&
           (fields[0].find(';') != std::string::npos || fields[0].find('\t') != std::string::npos))
         hint = " (is it separated by semicolons or tabs? --delimiter tells)";
-      throw FileError(name() + ": the header has no column " + std::string(column_name(required)) +
-                      hint);
+      throw FileError(places().whole() + "the header has no column " +
+                      std::string(column_name(required)) + hint);
     }
   }
   int types = 0;
@@ -490,13 +490,14 @@ void CsvPopulations::State::read_header() {
     header_type = type.number;
   }
   if (types == 0)
-    throw FileError(name() + ": the data columns fit no data type; a CSV needs the columns " +
+    throw FileError(places().whole() +
+                    "the data columns fit no data type; a CSV needs the columns " +
                     data_type_list());
   if (types > 1) header_type = 0;
 }
 
 void CsvPopulations::State::take_row() {
-  line = records.line();
+  line = records->place();
   if (fields.size() != header_fields)
     throw FileError(at_line() + ": " + std::to_string(fields.size()) +
                     " fields where the header has " + std::to_string(header_fields));
@@ -563,7 +564,7 @@ int CsvPopulations::State::take_age_group(Open& p) {
   long& seen = p.lines.group[static_cast<std::size_t>(group - 1)];
   if (seen != 0) {
     problem(p, at_line() + ": age group " + std::string(vocabulary::age_group(group).label) +
-                   " is given again (first on line " + std::to_string(seen) + ")");
+                   " is given again (first on " + places().bare(seen) + ")");
     return 0;
   }
   seen = line;
@@ -582,9 +583,9 @@ bool CsvPopulations::State::agree_on_values(Open& p) {
       given_line = line;
       into = value;
     } else if (value != into) {
-      field_problem(p, column, text,
-                    "differs from the value on line " + std::to_string(given_line) +
-                        " of the same population");
+      field_problem(
+          p, column, text,
+          "differs from the value on " + places().bare(given_line) + " of the same population");
     }
   };
   // Whether `text` is to be read: not the text first given.
@@ -702,7 +703,7 @@ int CsvPopulations::State::take_data_type(Open& p) {
                    (other ? std::to_string(other) + " (" +
                                 mask_names(mask_of(vocabulary::data_type(other))) + ")"
                           : "none (" + mask_names(filled) + ")") +
-                   ", where line " + std::to_string(p.data_type_line) +
+                   ", where " + places().bare(p.data_type_line) +
                    " of the same population has data type " + std::to_string(p.data_type) + " (" +
                    mask_names(mask_of(t)) + ")");
     return 0;
@@ -738,9 +739,7 @@ void CsvPopulations::State::take_numbers(Open& p, int data_type, int group) {
 
 void CsvPopulations::State::finish(Open& p) {
   Population& pop = p.population;
-  pop.where = name() + (p.first_line == p.last_line ? " line " : " lines ") +
-              std::to_string(p.first_line) +
-              (p.first_line == p.last_line ? "" : "-" + std::to_string(p.last_line));
+  pop.where = places().span(p.first_line, p.last_line);
   if (pop.problem.empty() && p.groups < kAgeGroups) {
     std::string missing;
     for (int g = 1; g <= kAgeGroups; ++g) {
@@ -755,9 +754,8 @@ void CsvPopulations::State::finish(Open& p) {
     // With averages the women are given for every age group or for none.
     for (int g = 0; g < kAgeGroups; ++g)
       if (!p.women[static_cast<std::size_t>(g)]) {
-        pop.problem = name() + " line " +
-                      std::to_string(p.lines.group[static_cast<std::size_t>(g)]) +
-                      ", column women: no value (line " + std::to_string(p.women_line) +
+        pop.problem = places().at(p.lines.group[static_cast<std::size_t>(g)]) +
+                      ", column women: no value (" + places().bare(p.women_line) +
                       " gives the women of its age group)";
         break;
       }
@@ -766,14 +764,19 @@ void CsvPopulations::State::finish(Open& p) {
   pop.data.data_type = p.data_type;
   if (p.deft_line != 0) pop.deft = p.deft;
   pop.lines = p.lines;
-  pop.lines->file = name();
+  pop.lines->places = places();
   pop.reading.outcome =
       pop.problem.empty() ? DataSetReading::Outcome::whole : DataSetReading::Outcome::unreadable;
 }
 
 CsvPopulations::CsvPopulations(int fd, std::string name, std::string prefix,
                                const CsvOptions& options)
-    : state_(std::make_unique<State>(fd, std::move(name), std::move(prefix), options)) {
+    : CsvPopulations(
+          std::make_unique<CsvRecords>(fd, std::move(name), std::move(prefix), options.delimiter),
+          options) {}
+
+CsvPopulations::CsvPopulations(std::unique_ptr<FieldSource> fields, const CsvOptions& options)
+    : state_(std::make_unique<State>(std::move(fields), options)) {
   state_->read_header();
 }
 
@@ -795,7 +798,7 @@ bool CsvPopulations::next(Population& population) {
       return true;
     }
     if (s.ended) return false;
-    if (s.records.next(s.fields))
+    if (s.records->next(s.fields))
       s.take_row();
     else
       s.ended = true;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/field_source.h"
 #include "batch/population.h"
 
 namespace zelk::analysis {
@@ -29,7 +30,8 @@ char header_delimiter(std::string_view first_line);
 // Whether a first line names an age_group column, whatever its delimiter.
 bool names_age_group(std::string_view first_line);
 
-class CsvRecords {
+// The fields of a delimited file, as a source of named fields.
+class CsvRecords final : public FieldSource {
  public:
   // `name` is the file's name in messages; the reader does not close `fd`. `prefix` holds
   // bytes already taken from the file, read before the rest. A `delimiter` of 0 is told by
@@ -39,19 +41,21 @@ class CsvRecords {
   // The fields of the next record that is not blank; false at the end. A quoted field may
   // hold delimiters, quotes written twice and line ends. Throws FileError for a read failure,
   // a quote left open at the end, text after a closing quote, or bytes that are not UTF-8.
-  bool next(std::vector<std::string>& fields);
+  bool next(std::vector<std::string>& fields) override;
   // The line on which the last record began (from 1).
   long line() const { return record_line_; }
-  const std::string& name() const { return name_; }
+  long place() const override { return record_line_; }
+  const Places& places() const override { return places_; }
+  const std::string& name() const { return places_.source; }
   // The delimiter, once the first record is read.
-  char delimiter() const { return delimiter_; }
+  char delimiter() const override { return delimiter_; }
 
  private:
   bool fill();
   [[noreturn]] void fail(const std::string& what) const;
 
   int fd_;
-  std::string name_;
+  Places places_;
   std::string prefix_;
   std::unique_ptr<char[]> buffer_;
   const char* data_ = nullptr;
@@ -71,6 +75,9 @@ class CsvRecords {
 class CsvPopulations : public PopulationStream {
  public:
   CsvPopulations(int fd, std::string name, std::string prefix = {}, const CsvOptions& options = {});
+  // The same over any source of named fields (a caller's columns); `options.delimiter` is
+  // the source's.
+  explicit CsvPopulations(std::unique_ptr<FieldSource> fields, const CsvOptions& options = {});
   ~CsvPopulations() override;
   const std::vector<std::string>& identifier_names() const override;
   bool next(Population& population) override;

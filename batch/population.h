@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/field_source.h"
 #include "engine/dataset.h"
 
 namespace zelk::analysis {
@@ -28,10 +29,11 @@ class ColumnNameError : public FileError {
   using FileError::FileError;
 };
 
-// Where a CSV population's values stand, for messages that name the line: the file as shown,
-// the line of each age group's row, and of the rows that gave the month and the mean age.
+// Where a CSV population's values stand, for messages that name the line: how its source
+// names places, the place of each age group's row, and of the rows that gave the month and
+// the mean age.
 struct SourceLines {
-  std::string file;
+  Places places;
   std::array<long, kAgeGroups> group{};
   long month = 0;
   long mean_age = 0;

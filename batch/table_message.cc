@@ -78,7 +78,7 @@ std::string interval_ends_message(int family, int group, const AgeGroupEstimate&
 
 std::string table_set_text(TableSet set, double first_e0, double last_e0) {
   if (set == TableSet::y1983)
-    return "the 1983 set (Coale-Demeny levels 1 to 25, Tessaravendill e0 35 to 75)";
+    return "the 1983 set (" + std::string(table_set_names(set).rows) + ")";
   return "the extended set (e0 " + figure(Figure::six_digits, first_e0) + " to " +
          figure(Figure::six_digits, last_e0) + ")";
 }

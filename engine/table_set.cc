@@ -11,12 +11,12 @@
 namespace zelk {
 
 std::string_view table_set_name(TableSet set) {
-  return set == TableSet::extended ? "extended" : "1983";
+  return table_set_names(set).name;
 }
 
 std::optional<TableSet> table_set_named(std::string_view name) {
-  if (name == "1983") return TableSet::y1983;
-  if (name == "extended") return TableSet::extended;
+  for (const TableSetNames& t : kTableSets)
+    if (name == t.name) return t.set;
   return std::nullopt;
 }
 

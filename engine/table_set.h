@@ -15,6 +15,22 @@ namespace zelk {
 
 enum class TableSet { y1983, extended };
 
+// What each set is called, the folder it is installed in (share/nuvir/FOLDER) and the rows
+// its tables have.
+struct TableSetNames {
+  TableSet set;
+  std::string_view name;
+  std::string_view folder;
+  std::string_view rows;
+};
+inline constexpr std::array<TableSetNames, 2> kTableSets = {{
+    {TableSet::y1983, "1983", "tables", "Coale-Demeny levels 1 to 25, Tessaravendill e0 35 to 75"},
+    {TableSet::extended, "extended", "tables-extended", "every family at e0 20 to 100"},
+}};
+inline const TableSetNames& table_set_names(TableSet set) {
+  return kTableSets[set == TableSet::extended ? 1 : 0];
+}
+
 std::string_view table_set_name(TableSet set);  // "1983", "extended"
 // The set of that name, or nothing.
 std::optional<TableSet> table_set_named(std::string_view name);
