@@ -16,13 +16,11 @@ struct Batch {
   std::vector<Population> populations;
   std::size_t first_index = 0;  // of its first population in the whole output
   std::size_t size = 0;         // its populations, once they are gone
-  std::string text;
+  std::unique_ptr<Destination::Chunk> chunk;
   std::string messages;
   bool any_failed = false;
   bool done = false;  // worked, waiting to be written
 };
-
-using MakeWriter = std::function<std::unique_ptr<Writer>()>;
 
 // Three stages over batches of populations: feed reads them in input order (in the caller's
 // thread), work estimates and formats them (in `jobs` workers), write writes them in input
@@ -31,12 +29,11 @@ using MakeWriter = std::function<std::unique_ptr<Writer>()>;
 // first exception of any stage stops all three and is thrown again by run().
 class Pipeline {
  public:
-  Pipeline(PopulationStream& inputs, TableSource& tables, const MakeWriter& make, Output& output,
+  Pipeline(PopulationStream& inputs, TableSource& tables, Destination& destination,
            std::ostream& messages, int jobs, const ErrorOptions& errors, Progress* progress)
       : inputs_(inputs),
         tables_(tables),
-        make_(make),
-        output_(output),
+        destination_(destination),
         messages_(messages),
         progress_(progress),
         jobs_(jobs),
@@ -44,15 +41,16 @@ class Pipeline {
         in_flight_(2 * static_cast<std::size_t>(jobs)) {}
 
   PipelineResult run() {
-    const std::unique_ptr<Writer> writer = make_();
-    writer->begin(output_.buffer(), inputs_.identifier_names());
-    auto first = std::make_unique<Batch>();
+    destination_.begin(inputs_.identifier_names());
+    std::unique_ptr<Batch> first = new_batch();
     const bool any = read_batch(*first);
-    if (jobs_ <= 1 || !any || first->populations.size() < kBatch)
-      run_here(*first, *writer);  // small inputs, or one job
-    else
+    if (jobs_ <= 1 || !any || first->populations.size() < kBatch) {
+      const std::unique_ptr<Destination::Formatter> formatter = destination_.make_formatter();
+      run_here(*first, *formatter);  // small inputs, or one job
+    } else {
       run_threads(std::move(first));
-    writer->end(output_.buffer());
+    }
+    destination_.end();
     return result_;
   }
 
@@ -60,12 +58,18 @@ class Pipeline {
   // ---- The stages ----
 
   // Everything in the caller's thread, one batch after another.
-  void run_here(Batch& batch, Writer& writer) {
+  std::unique_ptr<Batch> new_batch() {
+    auto batch = std::make_unique<Batch>();
+    batch->chunk = destination_.make_chunk();
+    return batch;
+  }
+
+  void run_here(Batch& batch, Destination::Formatter& formatter) {
     std::size_t index = 0;
     for (bool more = !batch.populations.empty(); more; more = read_batch(batch)) {
       batch.first_index = index;
       index += batch.populations.size();
-      process(batch, writer);
+      process(batch, formatter);
       write_batch(batch);
     }
   }
@@ -92,11 +96,9 @@ class Pipeline {
   }
 
   void work() {
-    const std::unique_ptr<Writer> writer = make_();
-    std::string ignored;
-    writer->begin(ignored, inputs_.identifier_names());
+    const std::unique_ptr<Destination::Formatter> formatter = destination_.make_formatter();
     while (Batch* batch = take_work()) {
-      process(*batch, *writer);
+      process(*batch, *formatter);
       mark_done(*batch);
     }
   }
@@ -122,7 +124,7 @@ class Pipeline {
     return !batch.populations.empty();
   }
 
-  void process(Batch& batch, Writer& writer) {
+  void process(Batch& batch, Destination::Formatter& formatter) {
     for (std::size_t i = 0; i < batch.populations.size(); ++i) {
       const Population& p = batch.populations[i];
       const PopulationResult result = estimate_population(p, tables_, errors_);
@@ -133,7 +135,7 @@ class Pipeline {
             p.problem.empty() && !p.lines ? p.where + ": " + result.message : result.message;
         batch.messages += '\n';
       }
-      writer.population(batch.text, p, result, batch.first_index + i == 0);
+      formatter.population(*batch.chunk, p, result, batch.first_index + i == 0);
     }
     batch.size = batch.populations.size();
     batch.populations.clear();  // their memory goes now, not when the batch is written
@@ -141,13 +143,12 @@ class Pipeline {
 
   // Leaves the batch empty, to be used again.
   void write_batch(Batch& batch) {
-    output_.write(batch.text);
+    destination_.write(*batch.chunk);
     if (progress_ && !batch.messages.empty()) progress_->clear();
     messages_ << batch.messages << std::flush;
     written_ += static_cast<long>(batch.size);
     if (progress_) progress_->update(written_);
     result_.any_failed |= batch.any_failed;
-    batch.text.clear();
     batch.messages.clear();
     batch.any_failed = false;
     batch.done = false;
@@ -176,7 +177,7 @@ class Pipeline {
         spare_.pop_back();
       }
     }
-    return batch ? std::move(batch) : std::make_unique<Batch>();
+    return batch ? std::move(batch) : new_batch();
   }
 
   void reading_ended() {
@@ -238,8 +239,7 @@ class Pipeline {
 
   PopulationStream& inputs_;
   TableSource& tables_;
-  const MakeWriter& make_;
-  Output& output_;
+  Destination& destination_;
   std::ostream& messages_;
   Progress* progress_;
   long written_ = 0;
@@ -260,11 +260,69 @@ class Pipeline {
 
 }  // namespace
 
+PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables, Destination& destination,
+                            std::ostream& messages, int jobs, const ErrorOptions& errors,
+                            Progress* progress) {
+  return Pipeline(inputs, tables, destination, messages, jobs, errors, progress).run();
+}
+
+namespace {
+
+// A text writer's output: each worker's writer appends to the chunk's text.
+class TextDestination final : public Destination {
+ public:
+  TextDestination(const std::function<std::unique_ptr<Writer>()>& make, Output& output)
+      : make_(make), output_(output) {}
+
+  struct Text final : Chunk {
+    std::string text;
+  };
+  class Format final : public Formatter {
+   public:
+    explicit Format(std::unique_ptr<Writer> writer) : writer_(std::move(writer)) {}
+    void population(Chunk& into, const Population& population, const PopulationResult& result,
+                    bool first) override {
+      writer_->population(static_cast<Text&>(into).text, population, result, first);
+    }
+
+   private:
+    std::unique_ptr<Writer> writer_;
+  };
+
+  std::unique_ptr<Chunk> make_chunk() override { return std::make_unique<Text>(); }
+  std::unique_ptr<Formatter> make_formatter() override {
+    std::unique_ptr<Writer> writer = make_();
+    std::string ignored;  // the header is the caller's writer's
+    writer->begin(ignored, names_);
+    return std::make_unique<Format>(std::move(writer));
+  }
+  void begin(const std::vector<std::string>& identifier_names) override {
+    names_ = identifier_names;
+    writer_ = make_();
+    writer_->begin(output_.buffer(), identifier_names);
+  }
+  void write(Chunk& chunk) override {
+    std::string& text = static_cast<Text&>(chunk).text;
+    output_.write(text);
+    text.clear();
+  }
+  void end() override { writer_->end(output_.buffer()); }
+
+ private:
+  const std::function<std::unique_ptr<Writer>()>& make_;
+  Output& output_;
+  std::vector<std::string> names_;
+  std::unique_ptr<Writer> writer_;
+};
+
+}  // namespace
+
 PipelineResult run_pipeline(PopulationStream& inputs, TableSource& tables,
                             const std::function<std::unique_ptr<Writer>()>& make, Output& output,
                             std::ostream& messages, int jobs, const ErrorOptions& errors,
                             Progress* progress) {
-  return Pipeline(inputs, tables, make, output, messages, jobs, errors, progress).run();
+  TextDestination destination(make, output);
+  return run_pipeline(inputs, tables, destination, messages, jobs, errors, progress);
 }
 
 }  // namespace zelk::analysis
