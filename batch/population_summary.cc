@@ -21,59 +21,80 @@ std::string group_range_text(const GroupRange& g) {
   return std::string(age_group_label(g.first)) + ".." + std::string(age_group_label(g.last));
 }
 
-std::array<FamilySummary, kFamilies> summarize(const PopulationResult& result,
-                                               const GroupRange& groups) {
-  std::array<FamilySummary, kFamilies> all{};
-  const Estimates& e = result.estimation.estimates;
-  const double z = normal_z(result.confidence);
-  for (int family = 1; family <= kFamilies; ++family) {
-    FamilySummary& s = all[static_cast<std::size_t>(family - 1)];
-    double squares = 0;
-    std::string outside;
-    for (int group = groups.first; group <= groups.last; ++group) {
-      const AgeGroupEstimate& a = e.at(family, group);
-      if (a.placement != Placement::in_table) {
-        outside += outside.empty() ? "" : ", ";
-        outside += std::string(age_group_label(group)) +
-                   (a.placement == Placement::above_table ? " (above)" : " (below)");
-        continue;
-      }
-      ++s.n;
-      s.reference_date += a.reference_date;
-      s.q1 += a.q1;
-      s.q5 += a.q5;
-      if (result.has_errors)
-        squares += result.error(family, group).q5_se * result.error(family, group).q5_se;
-    }
-    const std::string table = "the " + std::string(family_name(family)) + " table";
-    if (s.n == 0) {
-      s.message = "no estimate of the age groups " + group_range_text(groups) + " lies in " +
-                  table + ": " + outside;
+FamilySummary summarize_family(int family, std::vector<GroupEstimate> estimates,
+                               const GroupRange& groups, bool has_errors, double z) {
+  // Summed in the order of the age groups, whatever order they were given in.
+  std::stable_sort(estimates.begin(), estimates.end(),
+                   [](const GroupEstimate& a, const GroupEstimate& b) { return a.group < b.group; });
+  FamilySummary s;
+  double squares = 0;
+  std::string outside;
+  for (const GroupEstimate& a : estimates) {
+    if (a.group < groups.first || a.group > groups.last) continue;
+    if (a.placement != Placement::in_table) {
+      outside += outside.empty() ? "" : ", ";
+      outside += std::string(age_group_label(a.group)) +
+                 (a.placement == Placement::above_table ? " (above)" : " (below)");
       continue;
     }
-    if (!outside.empty()) s.message = "outside " + table + ": " + outside;
-    s.reference_date /= s.n;
-    s.q1 /= s.n;
-    s.q5 /= s.n;
-    if (result.has_errors) {
-      s.has_error = true;
-      s.q5_se = std::sqrt(squares) / s.n;
-      s.q5_interval = logit_interval(s.q5, s.q5_se, z);
-    }
+    ++s.n;
+    s.reference_date += a.reference_date;
+    s.q1 += a.q1;
+    s.q5 += a.q5;
+    if (has_errors) squares += a.q5_se * a.q5_se;
   }
-  for (int family = 1; family <= kFamilies; ++family) {
-    FamilySummary& s = all[static_cast<std::size_t>(family - 1)];
+  const std::string table = "the " + std::string(family_name(family)) + " table";
+  if (s.n == 0) {
+    s.message = "no estimate of the age groups " + group_range_text(groups) + " lies in " +
+                table + ": " + outside;
+    return s;
+  }
+  if (!outside.empty()) s.message = "outside " + table + ": " + outside;
+  s.reference_date /= s.n;
+  s.q1 /= s.n;
+  s.q5 /= s.n;
+  if (has_errors) {
+    s.has_error = true;
+    s.q5_se = std::sqrt(squares) / s.n;
+    s.q5_interval = logit_interval(s.q5, s.q5_se, z);
+  }
+  return s;
+}
+
+void set_system_ranges(std::span<const int> families, std::span<FamilySummary> summaries) {
+  for (std::size_t i = 0; i < summaries.size(); ++i) {
+    FamilySummary& s = summaries[i];
+    const auto system = vocabulary::family(families[i]).system;
     bool first = true;
-    for (int other = 1; other <= kFamilies; ++other) {
-      const FamilySummary& o = all[static_cast<std::size_t>(other - 1)];
-      if (o.n == 0 || vocabulary::family(other).system != vocabulary::family(family).system)
-        continue;
+    for (std::size_t j = 0; j < summaries.size(); ++j) {
+      const FamilySummary& o = summaries[j];
+      if (o.n == 0 || vocabulary::family(families[j]).system != system) continue;
       s.system_q5_min = first ? o.q5 : std::min(s.system_q5_min, o.q5);
       s.system_q5_max = first ? o.q5 : std::max(s.system_q5_max, o.q5);
       first = false;
     }
     if (first) s.system_q5_min = s.system_q5_max = std::nan("");
   }
+}
+
+std::array<FamilySummary, kFamilies> summarize(const PopulationResult& result,
+                                               const GroupRange& groups) {
+  std::array<FamilySummary, kFamilies> all{};
+  std::array<int, kFamilies> families{};
+  const Estimates& e = result.estimation.estimates;
+  const double z = normal_z(result.confidence);
+  for (int family = 1; family <= kFamilies; ++family) {
+    std::vector<GroupEstimate> estimates;
+    for (int group = groups.first; group <= groups.last; ++group) {
+      const AgeGroupEstimate& a = e.at(family, group);
+      estimates.push_back({group, a.placement, a.reference_date, a.q1, a.q5,
+                           result.has_errors ? result.error(family, group).q5_se : 0});
+    }
+    const auto f = static_cast<std::size_t>(family - 1);
+    families[f] = family;
+    all[f] = summarize_family(family, std::move(estimates), groups, result.has_errors, z);
+  }
+  set_system_ranges(families, all);
   return all;
 }
 

@@ -5,7 +5,9 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "batch/columns.h"
 #include "batch/population.h"
@@ -38,6 +40,24 @@ struct FamilySummary {
 // Every family's, [family - 1], of an estimated population.
 std::array<FamilySummary, kFamilies> summarize(const PopulationResult& result,
                                                const GroupRange& groups);
+
+// One age group's estimate in one family, as a summary takes it: from a population's
+// estimation, or from rows of estimates a caller holds (and may have filtered).
+struct GroupEstimate {
+  int group = 0;  // 1..7
+  Placement placement = Placement::in_table;
+  double reference_date = 0, q1 = 0, q5 = 0;
+  double q5_se = 0;  // when the population's errors are known
+};
+
+// The summary of one family over the estimates given (in any order; groups outside `groups`
+// are left out), without its system's range. `z` is that of the intervals' confidence.
+FamilySummary summarize_family(int family, std::vector<GroupEstimate> estimates,
+                               const GroupRange& groups, bool has_errors, double z);
+
+// The range of the mean q(5) across the families of each model system, into each summary:
+// `families[i]` is the family of `summaries[i]`, all of one population.
+void set_system_ranges(std::span<const int> families, std::span<FamilySummary> summaries);
 
 enum class SummaryColumnId {
   title,
