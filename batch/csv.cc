@@ -358,6 +358,7 @@ bool parse_number_text(std::string_view text, double& value, bool decimal_comma)
 struct CsvPopulations::State {
   std::unique_ptr<FieldSource> records;
   std::optional<std::vector<std::string>> ids;
+  std::string ids_argument;
   // The header: what each field of a row gives.
   std::size_t header_fields = 0;
   std::vector<int> identifier_fields;
@@ -391,7 +392,7 @@ struct CsvPopulations::State {
   bool ended = false;
 
   State(std::unique_ptr<FieldSource> source, const CsvOptions& options)
-      : records(std::move(source)), ids(options.ids) {}
+      : records(std::move(source)), ids(options.ids), ids_argument(options.ids_argument) {}
 
   const Places& places() const { return records->places(); }
 
@@ -450,11 +451,12 @@ void CsvPopulations::State::header_column(std::size_t i) {
     });
     if (!named)
       throw ColumnNameError(places().header() + ": the column \"" + std::string(header) +
-                            "\" is neither a column zelk knows nor one --id names");
+                            "\" is neither a column zelk knows nor one " + ids_argument + " names");
   } else if (const std::string_view like = resembled_column(header); !like.empty()) {
     throw ColumnNameError(places().header() + ": the column \"" + std::string(header) +
                           "\" is not known; it looks like " + std::string(like) +
-                          " misspelt (name the identifier columns with --id to keep it)");
+                          " misspelt (name the identifier columns with " + ids_argument +
+                          " to keep it)");
   }
   if (is_reserved_name(header))
     throw FileError(places().header() + ": the identifier column \"" + std::string(header) +

@@ -22,6 +22,8 @@ struct CsvOptions {
   char delimiter = 0;
   // --id: the identifier columns; then a column neither known nor named is a usage error.
   std::optional<std::vector<std::string>> ids;
+  // How messages call the option that names them: zelk's --id, or R's argument.
+  std::string ids_argument = "--id";
 };
 
 // The delimiter a header line uses: the one that makes a field of age_group, else the one

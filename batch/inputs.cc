@@ -279,4 +279,11 @@ std::unique_ptr<PopulationStream> open_inputs(const std::vector<std::string>& fi
   return std::make_unique<Inputs>(std::move(streams));
 }
 
+std::unique_ptr<PopulationStream> open_fields(std::unique_ptr<FieldSource> fields,
+                                              const CsvOptions& options) {
+  std::vector<std::unique_ptr<PopulationStream>> streams;
+  streams.push_back(std::make_unique<CsvPopulations>(std::move(fields), options));
+  return std::make_unique<Inputs>(std::move(streams));
+}
+
 }  // namespace zelk::analysis

@@ -131,8 +131,7 @@ class Pipeline {
       if (result.failed) {
         batch.any_failed = true;
         batch.messages += "zelk: ";
-        batch.messages +=
-            p.problem.empty() && !p.lines ? p.where + ": " + result.message : result.message;
+        batch.messages += failure_message(p, result);
         batch.messages += '\n';
       }
       formatter.population(*batch.chunk, p, result, batch.first_index + i == 0);

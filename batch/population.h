@@ -88,4 +88,9 @@ std::unique_ptr<PopulationStream> open_inputs(const std::vector<std::string>& fi
 std::unique_ptr<PopulationStream> open_inputs(const std::vector<std::string>& files, int stdin_fd,
                                               const CsvOptions& options);
 
+// The populations of a source of named fields other than a file (a caller's columns), read
+// by the rules of a tidy CSV and numbered from 1.
+std::unique_ptr<PopulationStream> open_fields(std::unique_ptr<FieldSource> fields,
+                                              const CsvOptions& options);
+
 }  // namespace zelk::analysis

@@ -84,4 +84,10 @@ PopulationResult estimate_population(const Population& population, TableSource& 
   return result;
 }
 
+std::string failure_message(const Population& population, const PopulationResult& result) {
+  if (population.problem.empty() && !population.lines)
+    return population.where + ": " + result.message;
+  return result.message;
+}
+
 }  // namespace zelk::analysis

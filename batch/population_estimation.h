@@ -44,6 +44,10 @@ struct PopulationResult {
 PopulationResult estimate_population(const Population& population, TableSource& tables,
                                      const ErrorOptions& errors = {});
 
+// Why a failed population failed, as a message on its own: the result's message, after the
+// place of a data set file (whose message is the report's error text).
+std::string failure_message(const Population& population, const PopulationResult& result);
+
 // Whether the population's counts are known, so that its estimates have a sampling error.
 bool has_counts(const Population& population);
 

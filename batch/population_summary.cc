@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "batch/text.h"
 #include "engine/placement.h"
@@ -24,8 +25,9 @@ std::string group_range_text(const GroupRange& g) {
 FamilySummary summarize_family(int family, std::vector<GroupEstimate> estimates,
                                const GroupRange& groups, bool has_errors, double z) {
   // Summed in the order of the age groups, whatever order they were given in.
-  std::stable_sort(estimates.begin(), estimates.end(),
-                   [](const GroupEstimate& a, const GroupEstimate& b) { return a.group < b.group; });
+  std::stable_sort(
+      estimates.begin(), estimates.end(),
+      [](const GroupEstimate& a, const GroupEstimate& b) { return a.group < b.group; });
   FamilySummary s;
   double squares = 0;
   std::string outside;
@@ -45,8 +47,8 @@ FamilySummary summarize_family(int family, std::vector<GroupEstimate> estimates,
   }
   const std::string table = "the " + std::string(family_name(family)) + " table";
   if (s.n == 0) {
-    s.message = "no estimate of the age groups " + group_range_text(groups) + " lies in " +
-                table + ": " + outside;
+    s.message = "no estimate of the age groups " + group_range_text(groups) + " lies in " + table +
+                ": " + outside;
     return s;
   }
   if (!outside.empty()) s.message = "outside " + table + ": " + outside;
@@ -119,6 +121,69 @@ const std::array<SummaryColumn, 18> kSummaryColumns = {{
     {SummaryColumnId::message, "message"},
 }};
 
+std::optional<ColumnId> estimate_column_of(SummaryColumnId column) {
+  switch (column) {
+    case SummaryColumnId::title:
+      return ColumnId::title;
+    case SummaryColumnId::enumeration_date:
+      return ColumnId::enumeration_date;
+    case SummaryColumnId::sex:
+      return ColumnId::sex;
+    case SummaryColumnId::family:
+      return ColumnId::family;
+    case SummaryColumnId::equations:
+      return ColumnId::equations;
+    case SummaryColumnId::life_tables:
+      return ColumnId::life_tables;
+    default:
+      return std::nullopt;
+  }
+}
+
+namespace {
+
+// A summary's own cells, of a family whose rows were placed or not.
+void own_cell(SummaryColumnId column, const FamilySummary& s, const GroupRange& groups,
+              CellSink& sink) {
+  const bool placed = s.n > 0;
+  switch (column) {
+    case SummaryColumnId::groups:
+      return sink.text(group_range_text(groups));
+    case SummaryColumnId::n:
+      return sink.integer(s.n);
+    case SummaryColumnId::reference_date:
+      return placed ? sink.number(s.reference_date) : sink.empty();
+    case SummaryColumnId::q1:
+      return placed ? sink.number(s.q1) : sink.empty();
+    case SummaryColumnId::q5:
+      return placed ? sink.number(s.q5) : sink.empty();
+    case SummaryColumnId::q5_se:
+      return s.has_error ? sink.number(s.q5_se) : sink.empty();
+    case SummaryColumnId::q5_lower:
+      return s.has_error ? sink.number(s.q5_interval.lower) : sink.empty();
+    case SummaryColumnId::q5_upper:
+      return s.has_error ? sink.number(s.q5_interval.upper) : sink.empty();
+    case SummaryColumnId::system_q5_min:
+      return sink.number(s.system_q5_min);  // not a number (an empty cell) without any
+    case SummaryColumnId::system_q5_max:
+      return sink.number(s.system_q5_max);
+    case SummaryColumnId::status:
+      return sink.text(placed ? "ok" : "none_in_table");
+    case SummaryColumnId::message:
+      return s.message.empty() ? sink.empty() : sink.text(s.message);
+    default:
+      return sink.empty();
+  }
+}
+
+Placement placement_named(std::string_view status) {
+  if (status == "above_table") return Placement::above_table;
+  if (status == "below_table") return Placement::below_table;
+  return Placement::in_table;
+}
+
+}  // namespace
+
 void summary_cell(SummaryColumnId column, const Population& p, const PopulationResult& r,
                   const GroupRange& groups, int family, const FamilySummary* s, CellSink& sink) {
   // A failed population has its identifiers, status and message alone, as in the estimates.
@@ -128,46 +193,65 @@ void summary_cell(SummaryColumnId column, const Population& p, const PopulationR
     return sink.empty();
   }
   // The population's and the family's own columns are those of its estimates.
-  auto estimate_column = [&](ColumnId id) { estimate_cell(id, p, r, family, 1, sink); };
-  const bool placed = s->n > 0;
-  switch (column) {
-    case SummaryColumnId::title:
-      return estimate_column(ColumnId::title);
-    case SummaryColumnId::enumeration_date:
-      return estimate_column(ColumnId::enumeration_date);
-    case SummaryColumnId::sex:
-      return estimate_column(ColumnId::sex);
-    case SummaryColumnId::family:
-      return estimate_column(ColumnId::family);
-    case SummaryColumnId::equations:
-      return estimate_column(ColumnId::equations);
-    case SummaryColumnId::life_tables:
-      return estimate_column(ColumnId::life_tables);
-    case SummaryColumnId::groups:
-      return sink.text(group_range_text(groups));
-    case SummaryColumnId::n:
-      return sink.integer(s->n);
-    case SummaryColumnId::reference_date:
-      return placed ? sink.number(s->reference_date) : sink.empty();
-    case SummaryColumnId::q1:
-      return placed ? sink.number(s->q1) : sink.empty();
-    case SummaryColumnId::q5:
-      return placed ? sink.number(s->q5) : sink.empty();
-    case SummaryColumnId::q5_se:
-      return s->has_error ? sink.number(s->q5_se) : sink.empty();
-    case SummaryColumnId::q5_lower:
-      return s->has_error ? sink.number(s->q5_interval.lower) : sink.empty();
-    case SummaryColumnId::q5_upper:
-      return s->has_error ? sink.number(s->q5_interval.upper) : sink.empty();
-    case SummaryColumnId::system_q5_min:
-      return sink.number(s->system_q5_min);  // not a number (an empty cell) without any
-    case SummaryColumnId::system_q5_max:
-      return sink.number(s->system_q5_max);
-    case SummaryColumnId::status:
-      return sink.text(placed ? "ok" : "none_in_table");
-    case SummaryColumnId::message:
-      return s->message.empty() ? sink.empty() : sink.text(s->message);
+  if (const std::optional<ColumnId> id = estimate_column_of(column))
+    return estimate_cell(*id, p, r, family, 1, sink);
+  own_cell(column, *s, groups, sink);
+}
+
+std::vector<RowSummary> summarize_rows(const std::vector<EstimateRow>& rows,
+                                       const GroupRange& groups, double confidence) {
+  std::vector<RowSummary> found;
+  std::vector<std::vector<GroupEstimate>> estimates;
+  std::vector<bool> has_errors;
+  std::map<std::pair<long, std::string>, std::size_t> by_key;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const EstimateRow& row = rows[r];
+    const auto [at, fresh] = by_key.try_emplace({row.population, row.family}, found.size());
+    if (fresh) {
+      const bool failed = row.status == "error";
+      found.push_back({r, failed ? 0 : family_named(row.family), failed, row.message, {}});
+      estimates.emplace_back();
+      has_errors.push_back(true);
+    }
+    const std::size_t i = at->second;
+    const int group = age_group_of(row.age_group);
+    if (found[i].family == 0 || group == 0) continue;
+    const Placement placement = placement_named(row.status);
+    if (placement == Placement::in_table && group >= groups.first && group <= groups.last &&
+        std::isnan(row.q5_se))
+      has_errors[i] = false;
+    estimates[i].push_back({group, placement, row.reference_date, row.q1, row.q5, row.q5_se});
   }
+  const double z = normal_z(confidence);
+  std::map<long, std::vector<std::size_t>> of_population;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i].family == 0) continue;
+    found[i].summary =
+        summarize_family(found[i].family, std::move(estimates[i]), groups, has_errors[i], z);
+    of_population[rows[found[i].first].population].push_back(i);
+  }
+  for (const auto& [population, members] : of_population) {
+    std::vector<int> families;
+    std::vector<FamilySummary> each;
+    for (std::size_t i : members) {
+      families.push_back(found[i].family);
+      each.push_back(found[i].summary);
+    }
+    set_system_ranges(families, each);
+    for (std::size_t k = 0; k < members.size(); ++k) found[members[k]].summary = each[k];
+  }
+  return found;
+}
+
+void row_summary_cell(SummaryColumnId column, const RowSummary& s, const GroupRange& groups,
+                      CellSink& sink) {
+  if (s.family == 0) {  // as a failed population's row
+    if (column == SummaryColumnId::status) return sink.text(s.failed ? "error" : "none_in_table");
+    if (column == SummaryColumnId::message) return sink.text(s.message);
+    return sink.empty();
+  }
+  if (estimate_column_of(column)) return sink.empty();
+  own_cell(column, s.summary, groups, sink);
 }
 
 }  // namespace zelk::analysis

@@ -4,8 +4,8 @@
 // and the range of the mean q(5) across the families of the same model system.
 #include <array>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +87,40 @@ struct SummaryColumn {
 
 // In output order, after the identifier columns.
 extern const std::array<SummaryColumn, 18> kSummaryColumns;
+
+// The column of the estimates a summary column is the same as (title, sex, family, ...);
+// nothing for the summary's own.
+std::optional<ColumnId> estimate_column_of(SummaryColumnId column);
+
+// ---- A summary of rows of estimates a caller holds ----
+
+// One row of estimates, as a caller keeps it (an R data frame of estimate()'s result), maybe
+// filtered or edited: the texts as the CSV writes them, NaN for an empty number.
+struct EstimateRow {
+  long population = 0;
+  std::string family, age_group, status, message;
+  double reference_date = 0, q1 = 0, q5 = 0, q5_se = 0;
+};
+
+// The summary of one population and family of those rows.
+struct RowSummary {
+  std::size_t first = 0;  // its first row, whose population and family columns it takes
+  int family = 0;         // 0: a failed population, or a family not known
+  bool failed = false;    // its row has status "error"
+  std::string message;    // a failed population's
+  FamilySummary summary;
+};
+
+// Every population and family of `rows`, in the order first seen, summarised over `groups`
+// as a population's estimation is; the errors where every estimate placed in the range has
+// its q5_se. Rows of a family or age group not known are left out.
+std::vector<RowSummary> summarize_rows(const std::vector<EstimateRow>& rows,
+                                       const GroupRange& groups, double confidence);
+
+// The cell of a summary column of such a summary; the columns of the estimates
+// (estimate_column_of) are empty, for the caller to take from the first row.
+void row_summary_cell(SummaryColumnId column, const RowSummary& summary, const GroupRange& groups,
+                      CellSink& sink);
 
 // The cell of `column` for a family of an estimated population (`summary` its family's), or,
 // with `summary` null, of a failed population's one row.

@@ -22,10 +22,7 @@ write_data_set <- function(data, path) {
   call <- match.call()
   if (!is.character(path) || length(path) != 1 || is.na(path) || !nzchar(path))
     nuvir_stop("path must name one file", call)
-  columns <- frame_columns(data, call)
-  file <- frame_file()
-  on.exit(unlink(file))
-  result <- checked(.nuvir_write_data_set(columns, file, path.expand(path)), call)
+  result <- checked(.nuvir_write_data_set(frame_columns(data, call), path.expand(path)), call)
   for (note in result$notes)
     warning(structure(class = c("nuvir_warning", "warning", "condition"),
                       list(message = note, call = call)))

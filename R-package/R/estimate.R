@@ -14,16 +14,6 @@ checked <- function(result, call = sys.call(-1)) {
 
 # ---- Inputs ----
 
-table_folder <- function(set) {
-  folder <- system.file(if (set == "extended") "tables-extended" else "tables",
-                        package = "nuvir")
-  if (!nzchar(folder)) nuvir_stop("the model life tables are not installed with the package")
-  folder
-}
-
-# A decimal text that a correctly rounding reader (zelk's) reads back to the same double.
-number_text <- function(x) sprintf("%.17g", x)
-
 one_number <- function(x, name, call) {
   if (!is.numeric(x) || length(x) != 1 || is.na(x) || !is.finite(x))
     nuvir_stop(sprintf("%s must be one finite number", name), call)
@@ -73,10 +63,6 @@ frame_columns <- function(data, call) {
 
 utf8_locale <- function() isTRUE(l10n_info()[["UTF-8"]])
 
-frame_file <- function() {
-  tempfile("nuvir-data-", fileext = ".csv")
-}
-
 as_result_frame <- function(columns, class = "data.frame") {
   n <- if (length(columns)) length(columns[[1]]) else 0L
   structure(columns, class = class, row.names = .set_row_names(n))
@@ -89,54 +75,53 @@ estimate <- function(data, id = NULL, life_tables = "1983", deft = 1, confidence
                      families = NULL) {
   call <- match.call()
   input <- estimate_input(data, id, life_tables, deft, confidence, families, call)
-  result <- run_estimate(input, call)
+  result <- checked(.nuvir_estimate(input$frame, input$files, input$options), call)
   out <- as_result_frame(result$columns, c("nuvir_estimates", "data.frame"))
-  attr(out, "nuvir_input") <- input
-  if (result$failed > 0) {
+  attr(out, "confidence") <- input$options$confidence
+  failed <- length(result$failures)
+  if (failed > 0) {
     shown <- head(result$failures, 3)
-    more <- if (length(result$failures) > 3) "; ..." else ""
+    more <- if (failed > 3) "; ..." else ""
     warning(structure(class = c("nuvir_warning", "warning", "condition"), list(
       message = sprintf("%d of %d populations failed their checks (status \"error\"): %s%s",
-                        as.integer(result$failed), as.integer(result$populations),
+                        as.integer(failed), as.integer(result$populations),
                         paste(shown, collapse = "; "), more),
       call = call)))
   }
   out
 }
 
-# What estimate() was asked, checked: kept with its result for summarise_estimates().
+# What estimate() was asked, each argument of the type the library takes; the library checks
+# the values.
 estimate_input <- function(data, id, life_tables, deft, confidence, families, call) {
   if (is.null(data))
     nuvir_stop("data is NULL: give a data frame or the path of a CSV or data set file", call)
-  if (!is.character(life_tables) || length(life_tables) != 1 || is.na(life_tables) ||
-      !life_tables %in% c("1983", "extended"))
+  if (!is.character(life_tables) || length(life_tables) != 1 || is.na(life_tables))
     nuvir_stop("life_tables must be \"1983\" or \"extended\"", call)
-  args <- c("--tables", table_folder(life_tables), "--life-tables", life_tables)
-  if (!is.null(id)) {
-    if (!is.character(id) || anyNA(id) || any(!nzchar(id)))
-      nuvir_stop("id must name columns of data", call)
-    args <- c(args, "--id", paste(id, collapse = ","))
-  }
-  deft <- one_number(deft, "deft", call)
-  confidence <- one_number(confidence, "confidence", call)
-  args <- c(args, "--deft", number_text(deft), "--confidence", number_text(confidence))
+  if (!is.null(id) && (!is.character(id) || anyNA(id) || any(!nzchar(id))))
+    nuvir_stop("id must name columns of data", call)
   if (!is.null(families) && (!is.character(families) || anyNA(families)))
     nuvir_stop("families must be family names, such as \"WEST\" or \"LATIN_AM\"", call)
+  root <- system.file(package = "nuvir")
+  options <- list(life_tables = life_tables, root = root, id = id,
+                  deft = one_number(deft, "deft", call),
+                  confidence = one_number(confidence, "confidence", call),
+                  families = if (is.null(families)) character() else families,
+                  groups = NULL, jobs = as.integer(getOption("nuvir.jobs", 0L)))
   if (is.character(data) && is.null(dim(data)) && !is.object(data)) {
     if (!length(data) || anyNA(data)) nuvir_stop("data names no file", call)
-    files <- path.expand(data)
-    frame <- NULL
+    list(frame = NULL, files = path.expand(data), options = options)
   } else {
-    files <- character()
-    frame <- frame_columns(data, call)
+    list(frame = frame_columns(data, call), files = character(), options = options)
   }
-  list(frame = frame, files = files, args = args,
-       families = if (is.null(families)) character() else families)
 }
 
-run_estimate <- function(input, call, extra = character()) {
-  file <- if (is.null(input$frame)) "" else frame_file()
-  on.exit(if (nzchar(file)) unlink(file))
-  checked(.nuvir_estimate(input$frame, file, input$files, c(input$args, extra),
-                          input$families, as.integer(getOption("nuvir.jobs", 0L))), call)
+# Subsets keep what the result says of itself.
+`[.nuvir_estimates` <- function(x, ...) {
+  out <- NextMethod()
+  if (is.data.frame(out)) {
+    class(out) <- class(x)
+    attr(out, "confidence") <- attr(x, "confidence")
+  }
+  out
 }

@@ -16,7 +16,7 @@ expected_csv <- function(name) {
 # the CSV cannot tell them apart; numbers must be the same doubles.
 expect_same_frame <- function(actual, expected) {
   actual <- as.data.frame(unclass(actual), check.names = FALSE)
-  attr(actual, "nuvir_input") <- NULL
+  attr(actual, "confidence") <- NULL
   expect_identical(names(actual), names(expected))
   expect_identical(nrow(actual), nrow(expected))
   for (name in names(expected)) {

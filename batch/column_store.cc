@@ -1,0 +1,335 @@
+#include "batch/column_store.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+
+#include "batch/run_options.h"
+
+namespace zelk::analysis {
+
+void ColumnStore::become(Kind kind) {
+  const std::size_t n = size_;
+  kind_ = kind;
+  if (kind == Kind::number) numbers_.reserve(expected_);
+  if (kind == Kind::text) index_.reserve(expected_);
+  if (kind == Kind::integer || kind == Kind::boolean) ints_.reserve(expected_);
+  size_ = 0;
+  push_empty(n);
+}
+
+void ColumnStore::promote() {
+  numbers_.reserve(ints_.size());
+  for (std::int32_t v : ints_) numbers_.push_back(v == kMissing ? std::nan("") : double(v));
+  ints_.clear();
+  kind_ = Kind::number;
+}
+
+void ColumnStore::push_empty(std::size_t n) {
+  size_ += n;
+  switch (kind_) {
+    case Kind::empty:
+      break;
+    case Kind::text:
+      index_.insert(index_.end(), n, -1);
+      break;
+    case Kind::number:
+      numbers_.insert(numbers_.end(), n, std::nan(""));
+      break;
+    default:
+      ints_.insert(ints_.end(), n, kMissing);
+  }
+}
+
+void ColumnStore::text(std::string_view value) {
+  if (value.empty()) return push_empty(1);  // as the CSV: an empty field
+  if (kind_ == Kind::empty) become(Kind::text);
+  if (kind_ != Kind::text) throw std::logic_error("a column of two kinds");
+  std::int32_t found = -1;
+  for (std::size_t k = 0; found < 0 && k < recent_.size(); ++k) {
+    // From the latest back: a run of one text costs one comparison.
+    const std::int32_t r = recent_[(next_recent_ + recent_.size() - 1 - k) % recent_.size()];
+    if (r >= 0 && dict_[static_cast<std::size_t>(r)] == value) found = r;
+  }
+  if (found < 0) {
+    found = static_cast<std::int32_t>(dict_.size());
+    dict_.emplace_back(value);
+    recent_[next_recent_++ % recent_.size()] = found;
+  }
+  index_.push_back(found);
+  ++size_;
+}
+
+void ColumnStore::repeat_tail(std::size_t count, std::size_t times) {
+  if (count == 0 || count > size_) return;
+  size_ += count * times;
+  auto repeat = [&](auto& values) {
+    if (values.empty()) return;  // an empty column stays one
+    values.reserve(values.size() + count * times);
+    for (std::size_t t = 0; t < times; ++t)
+      values.insert(values.end(), values.end() - static_cast<std::ptrdiff_t>(count), values.end());
+  };
+  if (kind_ == Kind::text) repeat(index_);
+  if (kind_ == Kind::number) repeat(numbers_);
+  if (kind_ == Kind::integer || kind_ == Kind::boolean) repeat(ints_);
+}
+
+void ColumnStore::clear() {
+  kind_ = Kind::empty;
+  size_ = 0;
+  numbers_.clear();
+  ints_.clear();
+  index_.clear();
+  dict_.clear();
+  recent_.fill(-1);
+  next_recent_ = 0;
+}
+
+void ColumnStore::number(double value) {
+  if (!std::isfinite(value)) return push_empty(1);
+  if (kind_ == Kind::empty) become(Kind::number);
+  if (kind_ == Kind::integer) promote();
+  if (kind_ != Kind::number) throw std::logic_error("a column of two kinds");
+  numbers_.push_back(value);
+  ++size_;
+}
+
+void ColumnStore::push_int(Kind kind, long long value) {
+  if (kind_ == Kind::number && kind == Kind::integer) return number(double(value));
+  if (kind == Kind::integer && (value > INT32_MAX || value <= INT32_MIN)) {
+    if (kind_ == Kind::empty || kind_ == Kind::integer) {
+      if (kind_ == Kind::empty)
+        become(Kind::number);
+      else
+        promote();
+      return number(double(value));
+    }
+  }
+  if (kind_ == Kind::empty) become(kind);
+  if (kind_ != kind) throw std::logic_error("a column of two kinds");
+  ints_.push_back(static_cast<std::int32_t>(value));
+  ++size_;
+}
+
+void ColumnStore::append(ColumnStore& later) {
+  if (later.kind_ == Kind::empty) {
+    push_empty(later.size_);
+  } else if (kind_ == Kind::empty) {
+    become(later.kind_);
+    return append(later);
+  } else {
+    if (kind_ == Kind::integer && later.kind_ == Kind::number) promote();
+    if (kind_ == Kind::number && later.kind_ == Kind::integer) later.promote();
+    if (kind_ != later.kind_) throw std::logic_error("a column of two kinds");
+    size_ += later.size_;
+    if (kind_ == Kind::text) {
+      const auto offset = static_cast<std::int32_t>(dict_.size());
+      for (std::int32_t i : later.index_) index_.push_back(i < 0 ? -1 : i + offset);
+      for (std::string& s : later.dict_) dict_.push_back(std::move(s));
+    } else if (kind_ == Kind::number) {
+      numbers_.insert(numbers_.end(), later.numbers_.begin(), later.numbers_.end());
+    } else {
+      ints_.insert(ints_.end(), later.ints_.begin(), later.ints_.end());
+    }
+  }
+  later.clear();
+}
+
+void ColumnTable::add(std::vector<ColumnStore>&& run) {
+  if (run.empty() || run[0].size() == 0) return;
+  rows_ += run[0].size();
+  runs_.push_back(std::move(run));
+}
+
+ColumnStore::Kind ColumnTable::kind(std::size_t column) const {
+  using Kind = ColumnStore::Kind;
+  Kind kind = Kind::empty;
+  for (const auto& run : runs_) {
+    const Kind k = run[column].kind();
+    if (k == Kind::empty || k == kind) continue;
+    if (kind == Kind::empty)
+      kind = k;
+    else if ((kind == Kind::integer && k == Kind::number) ||
+             (kind == Kind::number && k == Kind::integer))
+      kind = Kind::number;
+    else
+      throw std::logic_error("a column of two kinds");
+  }
+  return kind;
+}
+
+void ColumnTable::numbers(std::size_t column, double* out) const {
+  for (const auto& run : runs_) {
+    const ColumnStore& store = run[column];
+    if (store.kind() == ColumnStore::Kind::number)
+      out = std::copy(store.numbers().begin(), store.numbers().end(), out);
+    else if (store.kind() == ColumnStore::Kind::empty)
+      out = std::fill_n(out, store.size(), std::nan(""));
+    else
+      for (std::int32_t v : store.integers())
+        *out++ = v == ColumnStore::kMissing ? std::nan("") : double(v);
+  }
+}
+
+void ColumnTable::integers(std::size_t column, std::int32_t* out) const {
+  for (const auto& run : runs_) {
+    const ColumnStore& store = run[column];
+    if (store.kind() == ColumnStore::Kind::empty)
+      out = std::fill_n(out, store.size(), ColumnStore::kMissing);
+    else
+      out = std::copy(store.integers().begin(), store.integers().end(), out);
+  }
+}
+
+void ColumnTable::texts(std::size_t column, std::vector<const std::string*>& dictionary,
+                        std::int32_t* index) const {
+  for (const auto& run : runs_) {
+    const ColumnStore& store = run[column];
+    if (store.kind() == ColumnStore::Kind::empty) {
+      index = std::fill_n(index, store.size(), -1);
+      continue;
+    }
+    const auto offset = static_cast<std::int32_t>(dictionary.size());
+    for (const std::string& text : store.dictionary()) dictionary.push_back(&text);
+    for (std::int32_t i : store.text_index()) *index++ = i < 0 ? -1 : i + offset;
+  }
+}
+
+namespace {
+
+struct Rows final : Destination::Chunk {
+  std::vector<ColumnStore> columns;
+  long populations = 0;
+  std::vector<std::string> failures;
+};
+
+// Each population's rows into the chunk's stores, a cell at a time.
+class RowsFormatter final : public Destination::Formatter {
+ public:
+  RowsFormatter(const std::vector<int>& families, const std::optional<GroupRange>& summary)
+      : families_(families), summary_(summary) {}
+
+  void population(Destination::Chunk& into, const Population& p, const PopulationResult& r,
+                  bool) override {
+    Rows& rows = static_cast<Rows&>(into);
+    ++rows.populations;
+    if (r.failed) rows.failures.push_back(failure_message(p, r));
+    if (summary_)
+      summary_rows(rows.columns, p, r);
+    else
+      estimate_rows(rows.columns, p, r);
+  }
+
+ private:
+  static std::size_t first_cells(std::vector<ColumnStore>& columns, const Population& p) {
+    // Only the summary's rows: a few per population.
+    std::size_t c = 0;
+    columns[c++].integer(p.number);
+    for (const std::string& id : p.identifiers) columns[c++].text(id);
+    return c;
+  }
+
+  // Column by column, as each is a store of its own: a leading column of the population
+  // once, an age group's columns once per age group, the others for each family and group.
+  void estimate_rows(std::vector<ColumnStore>& columns, const Population& p,
+                     const PopulationResult& r) const {
+    std::size_t c = 0;
+    const std::size_t rows = r.failed ? 1 : families_.size() * kAgeGroups;
+    columns[c++].integer(p.number);
+    columns[c - 1].repeat_tail(1, rows - 1);
+    for (const std::string& id : p.identifiers) {
+      columns[c++].text(id);
+      columns[c - 1].repeat_tail(1, rows - 1);
+    }
+    if (r.failed) {
+      for (const Column& column : kColumns) failure_cell(column.id, r, columns[c++]);
+      return;
+    }
+    bool leading = true;
+    for (const Column& column : kColumns) {
+      ColumnStore& store = columns[c++];
+      leading = leading && column.scope == Scope::population;
+      if (leading) {
+        estimate_cell(column.id, p, r, families_[0], 1, store);
+        store.repeat_tail(1, rows - 1);
+      } else if (column.scope == Scope::age_group) {
+        for (int group = 1; group <= kAgeGroups; ++group)
+          estimate_cell(column.id, p, r, families_[0], group, store);
+        store.repeat_tail(kAgeGroups, families_.size() - 1);
+      } else {
+        for (int family : families_)
+          for (int group = 1; group <= kAgeGroups; ++group)
+            estimate_cell(column.id, p, r, family, group, store);
+      }
+    }
+  }
+
+  void summary_rows(std::vector<ColumnStore>& columns, const Population& p,
+                    const PopulationResult& r) const {
+    auto row = [&](int family, const FamilySummary* s) {
+      std::size_t c = first_cells(columns, p);
+      for (const SummaryColumn& column : kSummaryColumns)
+        summary_cell(column.id, p, r, *summary_, family, s, columns[c++]);
+    };
+    if (r.failed) return row(kFamilyOrder[0], nullptr);
+    const auto summaries = summarize(r, *summary_);
+    for (int family : families_) row(family, &summaries[static_cast<std::size_t>(family - 1)]);
+  }
+
+  const std::vector<int>& families_;
+  const std::optional<GroupRange>& summary_;
+};
+
+}  // namespace
+
+ColumnDestination::ColumnDestination(ColumnTable& table, std::vector<int> families,
+                                     std::optional<GroupRange> summary)
+    : table_(table), families_(std::move(families)), summary_(summary) {
+  if (families_.empty()) families_.assign(kFamilyOrder.begin(), kFamilyOrder.end());
+  families_ = in_report_order(families_);
+}
+
+namespace {
+
+// The rows of a batch of the pipeline's, about.
+constexpr std::size_t kRunPopulations = 16;
+
+}  // namespace
+
+std::unique_ptr<Destination::Chunk> ColumnDestination::make_chunk() {
+  auto rows = std::make_unique<Rows>();
+  new_run(rows->columns);
+  return rows;
+}
+
+void ColumnDestination::new_run(std::vector<ColumnStore>& columns) const {
+  columns.assign(table_.names.size(), ColumnStore());
+  const std::size_t per_population = summary_ ? families_.size() : families_.size() * kAgeGroups;
+  for (ColumnStore& c : columns) c.expect(kRunPopulations * per_population);
+}
+
+std::unique_ptr<Destination::Formatter> ColumnDestination::make_formatter() {
+  return std::make_unique<RowsFormatter>(families_, summary_);
+}
+
+void ColumnDestination::begin(const std::vector<std::string>& identifier_names) {
+  table_.names = {std::string(kPopulationColumn)};
+  table_.names.insert(table_.names.end(), identifier_names.begin(), identifier_names.end());
+  if (summary_)
+    for (const SummaryColumn& c : kSummaryColumns) table_.names.emplace_back(c.name);
+  else
+    for (const Column& c : kColumns) table_.names.emplace_back(c.name);
+}
+
+void ColumnDestination::write(Chunk& chunk) {
+  Rows& rows = static_cast<Rows&>(chunk);
+  table_.add(std::move(rows.columns));
+  new_run(rows.columns);
+  table_.populations += rows.populations;
+  for (std::string& f : rows.failures) table_.failures.push_back(std::move(f));
+  rows.populations = 0;
+  rows.failures.clear();
+}
+
+}  // namespace zelk::analysis

@@ -1,0 +1,120 @@
+#pragma once
+// The output of a run as columns, one store per output column, for a caller that keeps
+// values rather than text (the R package's data frames). The pipeline fills them from the
+// same column table as the CSV and JSON writers, in input order.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/columns.h"
+#include "batch/pipeline.h"
+#include "batch/population_summary.h"
+
+namespace zelk::analysis {
+
+// One column's cells. Its kind is that of its first cell that is not empty (an integer
+// column that meets a number becomes a number column); empty cells are missing values.
+class ColumnStore final : public CellSink {
+ public:
+  enum class Kind { empty, text, number, integer, boolean };
+
+  Kind kind() const { return kind_; }
+  std::size_t size() const { return size_; }
+  // By kind: numbers (NaN where missing), integers or booleans (missing: kMissing), texts
+  // (an index into `dictionary()`, -1 where missing).
+  const std::vector<double>& numbers() const { return numbers_; }
+  const std::vector<std::int32_t>& integers() const { return ints_; }
+  const std::vector<std::int32_t>& text_index() const { return index_; }
+  const std::vector<std::string>& dictionary() const { return dict_; }
+  static constexpr std::int32_t kMissing = INT32_MIN;
+
+  void empty() override { push_empty(1); }
+  void text(std::string_view value) override;
+  void number(double value) override;
+  void integer(long long value) override { push_int(Kind::integer, value); }
+  void boolean(bool value) override { push_int(Kind::boolean, value); }
+
+  // Room for about this many cells, made once the store knows its kind.
+  void expect(std::size_t cells) { expected_ = cells; }
+
+  // The last `count` cells pushed, `times` times more, in their order.
+  void repeat_tail(std::size_t count, std::size_t times);
+
+  // The cells of `later` after these; `later` is left empty, with its room kept.
+  void append(ColumnStore& later);
+  void clear();
+
+ private:
+  void become(Kind kind);
+  void promote();
+  void push_empty(std::size_t n);
+  void push_int(Kind kind, long long value);
+
+  Kind kind_ = Kind::empty;
+  std::size_t size_ = 0;
+  std::size_t expected_ = 0;
+  std::vector<double> numbers_;
+  std::vector<std::int32_t> ints_;
+  std::vector<std::int32_t> index_;
+  std::vector<std::string> dict_;
+  // Most texts repeat one of those just before (family, age group, status, title).
+  std::array<std::int32_t, 16> recent_ = [] {
+    std::array<std::int32_t, 16> a;
+    a.fill(-1);
+    return a;
+  }();
+  std::size_t next_recent_ = 0;
+};
+
+// The rows a run gives, as columns: runs of rows in input order, each a store per column,
+// joined only when the caller takes a whole column (so that each cell is moved once).
+class ColumnTable {
+ public:
+  std::vector<std::string> names;  // the population number, the identifiers, the table's
+  long populations = 0;
+  std::vector<std::string> failures;  // the message of each failed population, in order
+
+  // A run of rows after those there are: a store for each name.
+  void add(std::vector<ColumnStore>&& run);
+  std::size_t rows() const { return rows_; }
+  // Of the whole column: text, number (where it holds an integer and a number), ...
+  ColumnStore::Kind kind(std::size_t column) const;
+  // The whole column into `out`, which has room for rows(): numbers (NaN where missing, an
+  // integer as a number), or integers and booleans (ColumnStore::kMissing where missing).
+  void numbers(std::size_t column, double* out) const;
+  void integers(std::size_t column, std::int32_t* out) const;
+  // Texts: each distinct text once into `dictionary` (from its start), and for each row its
+  // index there into `index`, -1 where missing.
+  void texts(std::size_t column, std::vector<const std::string*>& dictionary,
+             std::int32_t* index) const;
+
+ private:
+  std::vector<std::vector<ColumnStore>> runs_;
+  std::size_t rows_ = 0;
+};
+
+// A destination of the pipeline that fills `table`: the estimates of `families` (in the
+// report's order; every family when empty), or with `summary` one row per population and
+// family over those age groups.
+class ColumnDestination final : public Destination {
+ public:
+  ColumnDestination(ColumnTable& table, std::vector<int> families,
+                    std::optional<GroupRange> summary);
+
+  std::unique_ptr<Chunk> make_chunk() override;
+  std::unique_ptr<Formatter> make_formatter() override;
+  void begin(const std::vector<std::string>& identifier_names) override;
+  void write(Chunk& chunk) override;
+  void end() override {}
+
+ private:
+  void new_run(std::vector<ColumnStore>& columns) const;
+
+  ColumnTable& table_;
+  std::vector<int> families_;
+  std::optional<GroupRange> summary_;
+};
+
+}  // namespace zelk::analysis
