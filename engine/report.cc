@@ -164,10 +164,11 @@ double measure(const AgeGroupEstimate& a, Measure m) {
   }
 }
 
-void write_section(records::LineSink& out, const Section& section, const ReportInput& in) {
-  const Estimates& e = in.estimates;
-  const int last_family = section.first_family + section.families - 1;
+int last_family(const Section& section) {
+  return section.first_family + section.families - 1;
+}
 
+void write_main_heading(records::LineSink& out, const Section& section, const ReportInput& in) {
   write(out, kPageMark);
   write(out, kTitle, {in.title});
   write(out, kSex, {vocabulary::sex(in.sex).heading});
@@ -178,6 +179,11 @@ void write_section(records::LineSink& out, const Section& section, const ReportI
   write(out, section.heading8);
   write(out, section.heading9);
   write(out, kDashes);
+}
+
+// Per age group: the averages, the proportion dead, x and every family's q(x) and t(x).
+void write_main_table(records::LineSink& out, const Section& section, const ReportInput& in) {
+  const Estimates& e = in.estimates;
   const Layout main_line = kMainStart + section.main_families;
   for (int g = 1; g <= kAgeGroups; ++g) {
     const vocabulary::AgeGroup& ages = vocabulary::age_group(g);
@@ -187,50 +193,65 @@ void write_section(records::LineSink& out, const Section& section, const ReportI
                                  in.averages.surviving[g - 1],
                                  e.proportion_dead[g - 1],
                                  ages.x};
-    for (int f = section.first_family; f <= last_family; ++f) {
+    for (int f = section.first_family; f <= last_family(section); ++f) {
       values.emplace_back(e.at(f, g).q);
       values.emplace_back(e.at(f, g).time_reference);
     }
     write(out, main_line, values);
   }
   write(out, kEmpty);
-  if (section.first_family == 1) {
-    write(out, in.mean_age_default ? kMeanAgeDefault : kMeanAge, {in.mean_age});
-    write(out, kEmpty);
-  }
+}
+
+void write_summary_heading(records::LineSink& out, const Section& section) {
   write(out, kEquals);
   write(out, section.summary_heading1);
   write(out, kDashes);
   write(out, section.summary_heading2);
   write(out, section.summary_heading3);
   write(out, kDashes);
+}
 
+// Per age group: every family's reference date and measure m.
+void write_summary_table(records::LineSink& out, const Section& section, const Estimates& e,
+                         Measure m) {
   const Layout summary_line = Layout{skip(3)} + kAgeLabel + section.summary_families;
-  auto summary_table = [&](Measure m) {
-    for (int g = 1; g <= kAgeGroups; ++g) {
-      std::vector<Value> values = {vocabulary::age_group(g).lower, vocabulary::age_group(g).upper};
-      for (int f = section.first_family; f <= last_family; ++f) {
-        values.emplace_back(e.at(f, g).reference_date);
-        values.emplace_back(measure(e.at(f, g), m));
-      }
-      write(out, summary_line, values);
+  for (int g = 1; g <= kAgeGroups; ++g) {
+    std::vector<Value> values = {vocabulary::age_group(g).lower, vocabulary::age_group(g).upper};
+    for (int f = section.first_family; f <= last_family(section); ++f) {
+      values.emplace_back(e.at(f, g).reference_date);
+      values.emplace_back(measure(e.at(f, g), m));
     }
-  };
+    write(out, summary_line, values);
+  }
+}
+
+void write_summary_tables(records::LineSink& out, const Section& section, const Estimates& e) {
   write(out, kInfant);
   write(out, kEmpty);
-  summary_table(Measure::q1);
+  write_summary_table(out, section, e, Measure::q1);
   write(out, kEmpty);
   write(out, kDashes);
   write(out, kChild);
   write(out, kChildSubscripts);
-  summary_table(Measure::q4_1);
+  write_summary_table(out, section, e, Measure::q4_1);
   write(out, kEmpty);
   write(out, kDashes);
   write(out, kUnderFive);
   write(out, kEmpty);
-  summary_table(Measure::q5);
+  write_summary_table(out, section, e, Measure::q5);
   write(out, kEmpty);
   write(out, kEquals);
+}
+
+void write_section(records::LineSink& out, const Section& section, const ReportInput& in) {
+  write_main_heading(out, section, in);
+  write_main_table(out, section, in);
+  if (section.first_family == 1) {
+    write(out, in.mean_age_default ? kMeanAgeDefault : kMeanAge, {in.mean_age});
+    write(out, kEmpty);
+  }
+  write_summary_heading(out, section);
+  write_summary_tables(out, section, in.estimates);
   if (in.table_set == TableSet::extended) {
     write_extended_notes(out, in);
     return;
