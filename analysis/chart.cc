@@ -62,7 +62,6 @@ Estimate::Bounds measure_interval(const Estimate& e, Measure measure) {
   return e.interval[static_cast<int>(measure)];
 }
 
-
 // ---- Axes ----
 
 std::optional<ScaleType> scale_named(std::string_view name) {
@@ -160,7 +159,6 @@ std::string tick_label(const Ticks& ticks, int i) {
   return std::string(buf) == "-0" ? "0" : buf;
 }
 
-
 // ---- Layout ----
 
 namespace {
@@ -170,9 +168,7 @@ constexpr Colour kFrame{68, 68, 68};
 constexpr Colour kGrid{221, 221, 221};
 constexpr Colour kMuted{85, 85, 85};
 
-
 }  // namespace
-
 
 namespace {
 
@@ -413,8 +409,7 @@ struct LeftOut {
   int above_table = 0, below_table = 0, not_positive = 0;
 };
 
-void draw_series(Drawing& d, LeftOut& left_out, const Panel& p, int family,
-                 const std::vector<Population>& pops, const Options& options, double r) {
+void draw_enumeration_dates(Drawing& d, const Panel& p, const std::vector<Population>& pops) {
   const Scale s{p};
   const Rect& a = p.area;
   for (std::size_t i = 0; i < pops.size(); ++i) {
@@ -427,68 +422,99 @@ void draw_series(Drawing& d, LeftOut& left_out, const Panel& p, int family,
     mark.value = pops[i].enumeration_date;
     d.items.push_back(mark);
   }
-  std::vector<Marker> markers;
-  for (std::size_t i = 0; i < pops.size(); ++i) {
-    const SeriesStyle style = style_of(i);
-    std::vector<const Estimate*> by_group(8, nullptr);
-    for (const Estimate& e : pops[i].estimates)
-      if (e.family == family && e.age_group >= 1 && e.age_group <= 7) by_group[e.age_group] = &e;
-    Polyline run;
-    auto end_run = [&] {
-      if (run.points.size() >= 2) d.items.push_back(run);
-      run.points.clear();
-    };
-    run.stroke = {style.colour, 1.6, style.dash};
-    run.role = "series";
-    run.population = pops[i].name;
-    run.family = p.family;
-    for (int g = 1; g <= 7; ++g) {
-      const Estimate* e = by_group[g];
-      const std::optional<Point> value = e ? plotted(*e, options) : std::nullopt;
-      if (!value) {
-        if (e)
-          (e->placement == Placement::above_table   ? left_out.above_table
-           : e->placement == Placement::below_table ? left_out.below_table
-                                                    : left_out.not_positive)++;
-        end_run();
-        continue;
-      }
-      const Point at{s.x(value->x), s.y(value->y)};
-      // The youngest women's estimate is known to be biased: shown, not joined.
-      if (g > 1) run.points.push_back(at);
-      Marker m;
-      m.at = at;
-      m.shape = style.shape;
-      m.r = r;
-      m.colour = style.colour;
-      m.hollow = g == 1;
-      m.population = pops[i].name;
-      m.family = p.family;
-      m.age_group = analysis::age_group_label(g);
-      m.date = value->x;
-      m.value = value->y;
-      if (options.intervals) {
-        // The bar runs from end to end; an end outside the table (or, on a log scale, not
-        // above zero) leaves its half out.
-        const Estimate::Bounds bounds = measure_interval(*e, options.measure);
-        auto usable = [&](const std::optional<double>& end) {
-          return end && (options.scale == ScaleType::linear || *end > 0);
-        };
-        if (usable(bounds.lower) || usable(bounds.upper)) {
-          m.lower = bounds.lower;
-          m.upper = bounds.upper;
-          const double low = usable(bounds.lower) ? s.y(*bounds.lower) : at.y;
-          const double high = usable(bounds.upper) ? s.y(*bounds.upper) : at.y;
-          Polyline bar = line({at.x, low}, {at.x, high}, {style.colour, 1.1, {}}, "interval");
-          bar.population = pops[i].name;
-          bar.family = p.family;
-          d.items.push_back(bar);
-        }
-      }
-      markers.push_back(m);
+}
+
+void count_left_out(LeftOut& left_out, const Estimate& e) {
+  (e.placement == Placement::above_table   ? left_out.above_table
+   : e.placement == Placement::below_table ? left_out.below_table
+                                           : left_out.not_positive)++;
+}
+
+// One population's series in one panel: its line, its markers, kept to be drawn over every
+// line, and their intervals.
+struct SeriesPen {
+  Drawing& d;
+  LeftOut& left_out;
+  std::vector<Marker>& markers;
+  const Panel& p;
+  const Scale s;
+  const Options& options;
+  double r;
+  const Population& pop;
+  const SeriesStyle style;
+};
+
+Marker marker_of(const SeriesPen& pen, const Point& at, const Point& value, int g) {
+  Marker m;
+  m.at = at;
+  m.shape = pen.style.shape;
+  m.r = pen.r;
+  m.colour = pen.style.colour;
+  m.hollow = g == 1;
+  m.population = pen.pop.name;
+  m.family = pen.p.family;
+  m.age_group = analysis::age_group_label(g);
+  m.date = value.x;
+  m.value = value.y;
+  return m;
+}
+
+// The bar runs from end to end; an end outside the table (or, on a log scale, not above zero)
+// leaves its half out.
+void draw_interval(const SeriesPen& pen, Marker& m, const Estimate& e) {
+  const Estimate::Bounds bounds = measure_interval(e, pen.options.measure);
+  auto usable = [&](const std::optional<double>& end) {
+    return end && (pen.options.scale == ScaleType::linear || *end > 0);
+  };
+  if (!usable(bounds.lower) && !usable(bounds.upper)) return;
+  m.lower = bounds.lower;
+  m.upper = bounds.upper;
+  const double low = usable(bounds.lower) ? pen.s.y(*bounds.lower) : m.at.y;
+  const double high = usable(bounds.upper) ? pen.s.y(*bounds.upper) : m.at.y;
+  Polyline bar = line({m.at.x, low}, {m.at.x, high}, {pen.style.colour, 1.1, {}}, "interval");
+  bar.population = pen.pop.name;
+  bar.family = pen.p.family;
+  pen.d.items.push_back(bar);
+}
+
+void draw_population_series(const SeriesPen& pen, int family) {
+  std::vector<const Estimate*> by_group(8, nullptr);
+  for (const Estimate& e : pen.pop.estimates)
+    if (e.family == family && e.age_group >= 1 && e.age_group <= 7) by_group[e.age_group] = &e;
+  Polyline run;
+  auto end_run = [&] {
+    if (run.points.size() >= 2) pen.d.items.push_back(run);
+    run.points.clear();
+  };
+  run.stroke = {pen.style.colour, 1.6, pen.style.dash};
+  run.role = "series";
+  run.population = pen.pop.name;
+  run.family = pen.p.family;
+  for (int g = 1; g <= 7; ++g) {
+    const Estimate* e = by_group[g];
+    const std::optional<Point> value = e ? plotted(*e, pen.options) : std::nullopt;
+    if (!value) {
+      if (e) count_left_out(pen.left_out, *e);
+      end_run();
+      continue;
     }
-    end_run();
+    const Point at{pen.s.x(value->x), pen.s.y(value->y)};
+    // The youngest women's estimate is known to be biased: shown, not joined.
+    if (g > 1) run.points.push_back(at);
+    Marker m = marker_of(pen, at, *value, g);
+    if (pen.options.intervals) draw_interval(pen, m, *e);
+    pen.markers.push_back(m);
   }
+  end_run();
+}
+
+void draw_series(Drawing& d, LeftOut& left_out, const Panel& p, int family,
+                 const std::vector<Population>& pops, const Options& options, double r) {
+  draw_enumeration_dates(d, p, pops);
+  std::vector<Marker> markers;
+  for (std::size_t i = 0; i < pops.size(); ++i)
+    draw_population_series({d, left_out, markers, p, Scale{p}, options, r, pops[i], style_of(i)},
+                           family);
   for (Marker& m : markers) d.items.push_back(std::move(m));
 }
 

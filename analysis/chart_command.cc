@@ -16,6 +16,7 @@
 #include "batch/text.h"
 #include "batch/writers.h"
 #include "engine/estimation.h"
+#include "engine/vocabulary.h"
 
 namespace zelk::analysis {
 
@@ -51,14 +52,24 @@ constexpr std::size_t kWarnAbove = 500, kRefuseAbove = 20000;
 
 constexpr std::string_view kForceHelp = "draw more than 20000 populations all the same";
 
+// The spellings of --family in the chart's order, `before_last` before the last of them.
+std::string family_list(std::string_view before_last) {
+  std::string list;
+  for (const int family : vocabulary::kFamilyOrder) {
+    if (!list.empty()) list += family == vocabulary::kFamilyOrder.back() ? before_last : ", ";
+    list += vocabulary::family(family).token;
+  }
+  return list;
+}
+
 const std::vector<OptionSpec>& chart_options() {
+  static const std::string family_help =
+      "a panel for FAMILY (" + family_list(", ") + "); repeatable; without it all nine";
   static const std::vector<OptionSpec> specs = [] {
     std::vector<OptionSpec> s = {
         {"measure", 'm', "MEASURE",
          "q5 (the default), q1, q4_1, or q: the q(x) of each age group itself"},
-        {"family", 0, "FAMILY",
-         "a panel for FAMILY (NORTH, SOUTH, EAST, WEST, LATIN_AM, CHILEAN, SO_ASIAN, "
-         "FAR_EAST, GENERAL); repeatable; without it all nine"},
+        {"family", 0, "FAMILY", family_help},
         {"title", 0, "TEXT", "the chart's title"},
         {"scale", 0, "SCALE",
          "linear (the default) or log: the y axis even in the measure or in its logarithm"},
@@ -116,10 +127,7 @@ std::vector<int> families_asked(const ParsedArgs& parsed) {
   if (const auto f = parsed.all_values.find("family"); f != parsed.all_values.end())
     for (const std::string& name : f->second) {
       const int family = analysis::family_named(name);
-      if (family == 0)
-        throw UsageError("unknown family '" + name +
-                         "': NORTH, SOUTH, EAST, WEST, LATIN_AM, CHILEAN, SO_ASIAN, FAR_EAST "
-                         "or GENERAL");
+      if (family == 0) throw UsageError("unknown family '" + name + "': " + family_list(" or "));
       if (std::find(families.begin(), families.end(), family) == families.end())
         families.push_back(family);
     }
@@ -129,7 +137,7 @@ std::vector<int> families_asked(const ParsedArgs& parsed) {
 // A picture or page of `count` populations: above kRefuseAbove an error unless forced,
 // above kWarnAbove a warning that tells its size. `what` is "in one chart" or "on one page".
 struct SizeGuard {
-  std::size_t count = 0, families = 9;
+  std::size_t count = 0, families = kFamilies;
   std::string_view what;
   bool force = false;
 
@@ -151,7 +159,7 @@ struct SizeGuard {
 };
 
 std::size_t families_shown(const std::vector<int>& asked) {
-  return asked.empty() ? 9 : asked.size();
+  return asked.empty() ? kFamilies : asked.size();
 }
 
 std::string megabytes(double bytes) {

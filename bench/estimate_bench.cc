@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,24 +108,28 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-}  // namespace
+struct Arguments {
+  int rounds = 5;
+  std::string against;               // empty: no other zelk
+  std::vector<std::string> options;  // for every zelk estimate
+};
 
-int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-  std::vector<std::string> options;
-  std::string against;
+std::optional<Arguments> read_arguments(int argc, char** argv) {
+  Arguments a;
+  a.rounds = argc > 1 ? std::atoi(argv[1]) : 5;
   for (int i = 2; i < argc; ++i) {
     if (std::string(argv[i]) == "--against" && i + 1 < argc)
-      against = argv[++i];
+      a.against = argv[++i];
     else
-      options.emplace_back(argv[i]);
+      a.options.emplace_back(argv[i]);
   }
-  if (rounds < 1) {
-    std::fprintf(
-        stderr, "usage: estimate_bench [rounds] [--against OLD-ZELK] [zelk estimate options...]\n");
-    return 2;
-  }
+  if (a.rounds < 1) return std::nullopt;
+  return a;
+}
 
+// The folder of the runs: run/ as the front end leaves it for a whole run, and beside it the
+// CSVs of 1,000, 10,000 and 100,000 populations.
+fs::path make_folder() {
   const fs::path data = BENCH_DATA_DIR;
   const fs::path folder =
       fs::temp_directory_path() / ("estimate_bench_" + std::to_string(getpid()));
@@ -139,9 +144,16 @@ int main(int argc, char** argv) {
   write_populations(folder / "p10000.csv", 10000);
   write_populations(folder / "p1000.csv", 1000);
   write_populations(folder / "p100000.csv", 100000);
+  return folder;
+}
 
-  auto estimate = [&](const char* input, fs::path output = {}, fs::path tables = {},
-                      const char* program = ZELK_PROGRAM) {
+// One `zelk estimate` of a CSV of the folder.
+struct Estimator {
+  const fs::path& folder;
+  const std::vector<std::string>& options;
+
+  Run operator()(const char* input, fs::path output = {}, fs::path tables = {},
+                 const char* program = ZELK_PROGRAM) const {
     if (output.empty()) {
       // A new file each time, as the whole runs' reports are: freeing the blocks of an old
       // CSV of this size would be timed too.
@@ -154,54 +166,126 @@ int main(int argc, char** argv) {
     args.insert(args.end(), options.begin(), options.end());
     args.push_back((folder / input).string());
     return run(args, folder, program);
-  };
+  }
+};
 
-  std::vector<double> batch_wall, batch_cpu, whole_wall, whole_cpu, null_wall, null_cpu;
-  std::vector<double> extended_wall, extended_cpu, old_wall, old_cpu;
+struct Times {
+  std::vector<double> wall, cpu;
+  void add(const Run& r) {
+    wall.push_back(r.wall_ms);
+    cpu.push_back(r.cpu_ms);
+  }
+  double median_wall() const { return median(wall); }
+  double median_cpu() const { return median(cpu); }
+};
+
+// Each round's times, by what was run.
+struct Rounds {
+  Times batch, whole, unwritten, extended, old;
+};
+
+// 100 whole runs of zelk, their times added up; a negative wall time when one failed.
+Run hundred_whole_runs(const fs::path& folder) {
+  Run sum;
+  sum.wall_ms = 0;
+  for (int i = 0; i < 100; ++i) {
+    const Run whole = run({}, folder / "run");
+    if (whole.wall_ms < 0) return whole;
+    sum.wall_ms += whole.wall_ms;
+    sum.cpu_ms += whole.cpu_ms;
+  }
+  return sum;
+}
+
+// One round of every run side by side; false, after telling why, when one failed.
+bool run_round(const Estimator& estimate, const fs::path& folder, const std::string& against,
+               Rounds& rounds) {
+  if (!against.empty()) {
+    const Run old = estimate("p10000.csv", {}, {}, against.c_str());
+    if (old.wall_ms < 0) {
+      std::fprintf(stderr, "estimate_bench: zelk estimate of %s failed\n", against.c_str());
+      return false;
+    }
+    rounds.old.add(old);
+  }
+  const Run batch = estimate("p10000.csv");
+  const Run extended = estimate("p10000.csv", {}, BENCH_EXTENDED_DIR);
+  if (extended.wall_ms < 0) {
+    std::fprintf(stderr, "estimate_bench: zelk estimate with the extended set failed\n");
+    return false;
+  }
+  rounds.extended.add(extended);
+  // The same with the CSV thrown away: the estimation and formatting alone.
+  rounds.unwritten.add(estimate("p10000.csv", "/dev/null"));
+  const Run whole = hundred_whole_runs(folder);
+  if (whole.wall_ms < 0) {
+    std::fprintf(stderr, "estimate_bench: a whole run failed\n");
+    return false;
+  }
+  if (batch.wall_ms < 0) {
+    std::fprintf(stderr, "estimate_bench: zelk estimate failed\n");
+    return false;
+  }
+  rounds.batch.add(batch);
+  rounds.whole.add(whole);
+  return true;
+}
+
+void print_times(const Rounds& r, int rounds, std::uintmax_t out_size, bool against) {
+  const double bw = r.batch.median_wall(), ww = r.whole.median_wall();
+  std::printf("rounds                               %d (medians)\n", rounds);
+  std::printf(
+      "10,000 populations, zelk estimate    %8.1f ms wall  %8.1f ms cpu  (%ju bytes of CSV)\n", bw,
+      r.batch.median_cpu(), out_size);
+  std::printf("the same, CSV to /dev/null           %8.1f ms wall  %8.1f ms cpu\n",
+              r.unwritten.median_wall(), r.unwritten.median_cpu());
+  std::printf("100 whole runs of zelk               %8.1f ms wall  %8.1f ms cpu\n", ww,
+              r.whole.median_cpu());
+  std::printf("ratio, wall                          %8.2f   (goal: at most 1)\n", bw / ww);
+  std::printf("a population in the batch            %8.2f %% of a whole run (goal: at most 1 %%)\n",
+              100 * (bw / 10000) / (ww / 100));
+  const double ew = r.extended.median_wall();
+  std::printf("10,000 populations, extended set     %8.1f ms wall  %8.1f ms cpu\n", ew,
+              r.extended.median_cpu());
+  std::printf("ratio, extended set to 1983 set      %8.2f   wall, %.2f cpu (goal: at most 1.05)\n",
+              ew / bw, r.extended.median_cpu() / r.batch.median_cpu());
+  if (against) {
+    const double ow = r.old.median_wall();
+    std::printf("10,000 populations, the other zelk   %8.1f ms wall  %8.1f ms cpu\n", ow,
+                r.old.median_cpu());
+    std::printf(
+        "ratio, this zelk to the other        %8.2f   wall, %.2f cpu (goal: at most 1.10)\n",
+        bw / ow, r.batch.median_cpu() / r.old.median_cpu());
+  }
+}
+
+void print_memory(const Run& small, const Run& large) {
+  std::printf("peak memory, 1,000 populations       %8ld KB\n", small.peak_kb);
+  std::printf("peak memory, 100,000 populations     %8ld KB (%.1f s)\n", large.peak_kb,
+              large.wall_ms / 1000);
+  std::printf("ratio, memory                        %8.2f   (goal: at most 1.2)\n",
+              static_cast<double>(large.peak_kb) / small.peak_kb);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Arguments> arguments = read_arguments(argc, argv);
+  if (!arguments) {
+    std::fprintf(
+        stderr, "usage: estimate_bench [rounds] [--against OLD-ZELK] [zelk estimate options...]\n");
+    return 2;
+  }
+  const std::string& against = arguments->against;
+  const fs::path folder = make_folder();
+  const Estimator estimate{folder, arguments->options};
+
+  Rounds rounds;
   run({}, folder / "run");  // warm-up
   estimate("p1000.csv");
   if (!against.empty()) estimate("p1000.csv", {}, {}, against.c_str());  // its warm-up
-  for (int round = 0; round < rounds; ++round) {
-    if (!against.empty()) {
-      const Run old = estimate("p10000.csv", {}, {}, against.c_str());
-      if (old.wall_ms < 0) {
-        std::fprintf(stderr, "estimate_bench: zelk estimate of %s failed\n", against.c_str());
-        return 1;
-      }
-      old_wall.push_back(old.wall_ms);
-      old_cpu.push_back(old.cpu_ms);
-    }
-    const Run batch = estimate("p10000.csv");
-    const Run extended = estimate("p10000.csv", {}, BENCH_EXTENDED_DIR);
-    if (extended.wall_ms < 0) {
-      std::fprintf(stderr, "estimate_bench: zelk estimate with the extended set failed\n");
-      return 1;
-    }
-    extended_wall.push_back(extended.wall_ms);
-    extended_cpu.push_back(extended.cpu_ms);
-    // The same with the CSV thrown away: the estimation and formatting alone.
-    const Run unwritten = estimate("p10000.csv", "/dev/null");
-    null_wall.push_back(unwritten.wall_ms);
-    null_cpu.push_back(unwritten.cpu_ms);
-    double wall = 0, cpu = 0;
-    for (int i = 0; i < 100; ++i) {
-      const Run whole = run({}, folder / "run");
-      if (whole.wall_ms < 0) {
-        std::fprintf(stderr, "estimate_bench: a whole run failed\n");
-        return 1;
-      }
-      wall += whole.wall_ms;
-      cpu += whole.cpu_ms;
-    }
-    if (batch.wall_ms < 0) {
-      std::fprintf(stderr, "estimate_bench: zelk estimate failed\n");
-      return 1;
-    }
-    batch_wall.push_back(batch.wall_ms);
-    batch_cpu.push_back(batch.cpu_ms);
-    whole_wall.push_back(wall);
-    whole_cpu.push_back(cpu);
-  }
+  for (int round = 0; round < arguments->rounds; ++round)
+    if (!run_round(estimate, folder, against, rounds)) return 1;
   std::error_code ignored;
   const auto out_size = fs::file_size(folder / "out.csv", ignored);
 
@@ -212,36 +296,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "estimate_bench: zelk estimate failed\n");
     return 1;
   }
-
-  const double bw = median(batch_wall), ww = median(whole_wall);
-  std::printf("rounds                               %d (medians)\n", rounds);
-  std::printf(
-      "10,000 populations, zelk estimate    %8.1f ms wall  %8.1f ms cpu  (%ju bytes of CSV)\n", bw,
-      median(batch_cpu), static_cast<std::uintmax_t>(out_size));
-  std::printf("the same, CSV to /dev/null           %8.1f ms wall  %8.1f ms cpu\n",
-              median(null_wall), median(null_cpu));
-  std::printf("100 whole runs of zelk               %8.1f ms wall  %8.1f ms cpu\n", ww,
-              median(whole_cpu));
-  std::printf("ratio, wall                          %8.2f   (goal: at most 1)\n", bw / ww);
-  std::printf("a population in the batch            %8.2f %% of a whole run (goal: at most 1 %%)\n",
-              100 * (bw / 10000) / (ww / 100));
-  const double ew = median(extended_wall);
-  std::printf("10,000 populations, extended set     %8.1f ms wall  %8.1f ms cpu\n", ew,
-              median(extended_cpu));
-  std::printf("ratio, extended set to 1983 set      %8.2f   wall, %.2f cpu (goal: at most 1.05)\n",
-              ew / bw, median(extended_cpu) / median(batch_cpu));
-  if (!against.empty()) {
-    const double ow = median(old_wall);
-    std::printf("10,000 populations, the other zelk   %8.1f ms wall  %8.1f ms cpu\n", ow,
-                median(old_cpu));
-    std::printf(
-        "ratio, this zelk to the other        %8.2f   wall, %.2f cpu (goal: at most 1.10)\n",
-        bw / ow, median(batch_cpu) / median(old_cpu));
-  }
-  std::printf("peak memory, 1,000 populations       %8ld KB\n", small.peak_kb);
-  std::printf("peak memory, 100,000 populations     %8ld KB (%.1f s)\n", large.peak_kb,
-              large.wall_ms / 1000);
-  std::printf("ratio, memory                        %8.2f   (goal: at most 1.2)\n",
-              static_cast<double>(large.peak_kb) / small.peak_kb);
+  print_times(rounds, arguments->rounds, static_cast<std::uintmax_t>(out_size), !against.empty());
+  print_memory(small, large);
   return 0;
 }

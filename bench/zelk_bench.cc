@@ -71,6 +71,41 @@ std::string report_of(const char* program, const fs::path& folder) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A folder as the front end leaves it for a run: the tables and the data set as INPUT.RES.
+fs::path make_folder(const fs::path& data, const fs::path& data_set) {
+  fs::path folder = fs::temp_directory_path() / ("zelk_bench_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (int sex = 1; sex <= 3; ++sex) {
+    for (int family = 1; family <= 9; ++family) {
+      std::string name = "TAB" + std::to_string(sex) + std::to_string(family);
+      fs::copy_file(data / name, folder / name);
+    }
+  }
+  fs::copy_file(data_set, folder / "INPUT.RES");
+  return folder;
+}
+
+// The times of every program's runs, one run of each after the other; empty, after telling
+// which, when a run failed.
+std::vector<std::vector<double>> interleaved_times(const std::vector<const char*>& programs,
+                                                   const fs::path& folder, int repetitions) {
+  std::vector<std::vector<double>> times(programs.size());
+  for (int warm_up = 0; warm_up < 20; ++warm_up)
+    for (const char* p : programs) timed_run(p, folder);
+  for (int i = 0; i < repetitions; ++i) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      const double t = timed_run(programs[p], folder);
+      if (t < 0) {
+        std::fprintf(stderr, "zelk_bench: a run failed (%s)\n", programs[p]);
+        return {};
+      }
+      times[p].push_back(t);
+    }
+  }
+  return times;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,38 +123,16 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  fs::path folder = fs::temp_directory_path() / ("zelk_bench_" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  for (int sex = 1; sex <= 3; ++sex) {
-    for (int family = 1; family <= 9; ++family) {
-      std::string name = "TAB" + std::to_string(sex) + std::to_string(family);
-      fs::copy_file(data / name, folder / name);
-    }
-  }
-  fs::copy_file(data_set, folder / "INPUT.RES");
-
+  const fs::path folder = make_folder(data, data_set);
   const std::string report = report_of(program, folder);
   const bool same_report = !baseline || report_of(baseline, folder) == report;
 
   const char* trivial = "/bin/true";
   std::vector<const char*> programs = {program, trivial};
   if (baseline) programs.push_back(baseline);
-  std::vector<std::vector<double>> times(programs.size());
-  for (int warm_up = 0; warm_up < 20; ++warm_up)
-    for (const char* p : programs) timed_run(p, folder);
-  for (int i = 0; i < repetitions; ++i) {
-    for (std::size_t p = 0; p < programs.size(); ++p) {
-      const double t = timed_run(programs[p], folder);
-      if (t < 0) {
-        std::fprintf(stderr, "zelk_bench: a run failed (%s)\n", programs[p]);
-        fs::remove_all(folder);
-        return 1;
-      }
-      times[p].push_back(t);
-    }
-  }
+  const std::vector<std::vector<double>> times = interleaved_times(programs, folder, repetitions);
   fs::remove_all(folder);
+  if (times.empty()) return 1;
 
   std::printf("data set          %s (report %zu bytes)\n", data_set.c_str(), report.size());
   std::printf("repetitions       %d, interleaved\n", repetitions);

@@ -4,7 +4,7 @@ namespace zelk {
 
 using records::integer;
 using records::Layout;
-using records::lit;
+using records::literal;
 using records::real;
 using records::record_break;
 using records::skip;
@@ -17,33 +17,34 @@ namespace {
 
 const Layout kProcedureFailed = {
     record_break(), record_break(),
-    skip(4),        lit("PROCEDURE FAILED TO RUN DUE TO USER ERROR IN DATA ENTRY"),
+    skip(4),        literal("PROCEDURE FAILED TO RUN DUE TO USER ERROR IN DATA ENTRY"),
     record_break(), record_break(),
-    skip(4),        lit("PLEASE CHECK THAT ALL DATA ARE CORRECTLY CODED")};
+    skip(4),        literal("PLEASE CHECK THAT ALL DATA ARE CORRECTLY CODED")};
 
-const Layout kPageMark = {lit("1")};
+const Layout kPageMark = {literal("1")};
 // The first three lines of the month, sex and women errors.
-const Layout kErrorHead = {lit("1"), record_break(), record_break(), skip(9),
-                           lit("ERROR IN INPUT DATA")};
+const Layout kErrorHead = {literal("1"), record_break(), record_break(), skip(9),
+                           literal("ERROR IN INPUT DATA")};
 
 const Layout kDataTypeError = {
     record_break(),
     record_break(),
     skip(9),
-    lit("ERROR IN INPUT DATA"),
+    literal("ERROR IN INPUT DATA"),
     record_break(),
     skip(9),
-    lit("WHEN INDICATING THE DATA TYPE, A VALUE OF 1 THROUGH 5 MUST BE CHOSEN"),
+    literal("WHEN INDICATING THE DATA TYPE, A VALUE OF 1 THROUGH 5 MUST BE CHOSEN"),
     record_break(),
     skip(9),
-    lit("BUT THE VALUE ENTERED WAS"),
+    literal("BUT THE VALUE ENTERED WAS"),
     integer(4)};
-const Layout kMonthError = {skip(9), lit("THE MONTH IS INDICATED BY A VALUE OF 1 THROUGH 12, BUT "),
-                            integer(4), lit(" WAS GIVEN")};
-const Layout kSexError = {skip(9), lit("THE SEX IS INDICATED BY A VALUE OF 1 THROUGH 3, BUT "),
-                          integer(4), lit(" WAS GIVEN")};
+const Layout kMonthError = {skip(9),
+                            literal("THE MONTH IS INDICATED BY A VALUE OF 1 THROUGH 12, BUT "),
+                            integer(4), literal(" WAS GIVEN")};
+const Layout kSexError = {skip(9), literal("THE SEX IS INDICATED BY A VALUE OF 1 THROUGH 3, BUT "),
+                          integer(4), literal(" WAS GIVEN")};
 const Layout kWomenError = {
-    skip(9), lit("THE NUMBER OF WOMEN TABULATED MUST BE GREATER THAN 0. VALUES GIVEN WERE:"),
+    skip(9), literal("THE NUMBER OF WOMEN TABULATED MUST BE GREATER THAN 0. VALUES GIVEN WERE:"),
     record_break()};
 const Layout kWomenValue = {real(15, 0)};
 
@@ -52,40 +53,40 @@ const Layout kAveragesError = {
     record_break(),
     record_break(),
     skip(9),
-    lit("ERROR IN INPUT DATA SHOWN ABOVE"),
+    literal("ERROR IN INPUT DATA SHOWN ABOVE"),
     record_break(),
     skip(9),
-    lit("AVERAGE PARITY MUST BE BETWEEN 0 AND 10 AND CHILDREN SURVIVING"),
+    literal("AVERAGE PARITY MUST BE BETWEEN 0 AND 10 AND CHILDREN SURVIVING"),
     record_break(),
     skip(9),
-    lit("MUST BE LESS OR EQUAL TO CHILDREN EVER BORN"),
+    literal("MUST BE LESS OR EQUAL TO CHILDREN EVER BORN"),
     record_break()};
-const Layout kAgeGroupError = {skip(9), lit("ERROR IN AGE GROUP "), integer(2), lit("-"),
+const Layout kAgeGroupError = {skip(9), literal("ERROR IN AGE GROUP "), integer(2), literal("-"),
                                integer(2)};
 const Layout kMeanAgeError = {record_break(),
                               record_break(),
                               skip(9),
-                              lit("ERROR IN INPUT DATA:"),
+                              literal("ERROR IN INPUT DATA:"),
                               record_break(),
                               skip(9),
-                              lit("MEAN AGE AT MATERNITY OUT OF RANGE - MUST BE 15-50.")};
+                              literal("MEAN AGE AT MATERNITY OUT OF RANGE - MUST BE 15-50.")};
 
 // Input report.
-const Layout kTitleLine = {skip(9), lit("INPUT DATA FOR"), skip(1), text(72)};
+const Layout kTitleLine = {skip(9), literal("INPUT DATA FOR"), skip(1), text(72)};
 const Layout kSexLine = {skip(9), text(16)};
 const Layout kDateLine = {
-    skip(9), lit("ENUMERATION DATE: "), text(4), integer(4), record_break(), record_break()};
+    skip(9), literal("ENUMERATION DATE: "), text(4), integer(4), record_break(), record_break()};
 const Layout kDefaultNote = {
     record_break(), record_break(), skip(9),
-    lit("MEAN AGE AT MATERNITY WAS NOT GIVEN.  THE DEFAULT VALUE OF 27.0 WILL BE USED.")};
+    literal("MEAN AGE AT MATERNITY WAS NOT GIVEN.  THE DEFAULT VALUE OF 27.0 WILL BE USED.")};
 
-const Layout kCountRule = {skip(9), lit("---------"), skip(5), lit("---------"),
-                           skip(6), lit("---------"), skip(6), lit("---------")};
-const Layout kCountHeading2 = {skip(9), lit("Age Group"), skip(7), lit("Number"),
-                               skip(7), lit("Number of"), skip(6), lit("Number of")};
-const Layout kCountHeading3 = {skip(12), lit("of"),       skip(13), lit("of"),
-                               skip(9),  lit("Children"), skip(7),  lit("Children")};
-const Layout kCountHeading4Start = {skip(11), lit("Women"), skip(9), lit("Women"), skip(8)};
+const Layout kCountRule = {skip(9), literal("---------"), skip(5), literal("---------"),
+                           skip(6), literal("---------"), skip(6), literal("---------")};
+const Layout kCountHeading2 = {skip(9), literal("Age Group"), skip(7), literal("Number"),
+                               skip(7), literal("Number of"), skip(6), literal("Number of")};
+const Layout kCountHeading3 = {skip(12), literal("of"),       skip(13), literal("of"),
+                               skip(9),  literal("Children"), skip(7),  literal("Children")};
+const Layout kCountHeading4Start = {skip(11), literal("Women"), skip(9), literal("Women"), skip(8)};
 // The last heading line of the counts, by what records 3 and 4 hold.
 struct CountHeading {
   Quantity first, second;
@@ -93,16 +94,16 @@ struct CountHeading {
 };
 const CountHeading kCountHeadings[] = {
     {Quantity::ceb, Quantity::surviving,
-     kCountHeading4Start + Layout{lit("Ever Born"), skip(6), lit("Surviving")}},
+     kCountHeading4Start + Layout{literal("Ever Born"), skip(6), literal("Surviving")}},
     {Quantity::ceb, Quantity::dead,
-     kCountHeading4Start + Layout{lit("Ever Born"), skip(8), lit("Dead")}},
+     kCountHeading4Start + Layout{literal("Ever Born"), skip(8), literal("Dead")}},
     {Quantity::surviving, Quantity::dead,
-     kCountHeading4Start + Layout{lit("Surviving"), skip(8), lit("Dead")}}};
-const Layout kCountData = {skip(11),    integer(2),  lit("-"),   integer(2),
+     kCountHeading4Start + Layout{literal("Surviving"), skip(8), literal("Dead")}}};
+const Layout kCountData = {skip(11),    integer(2),  literal("-"), integer(2),
                            real(15, 0), real(15, 0), real(15, 0)};
 
-const Layout kAverageRule = {skip(9),        lit("---------"), skip(12),
-                             lit("-------"), skip(11),         lit("-----------")};
+const Layout kAverageRule = {skip(9),  literal("---------"),  skip(12), literal("-------"),
+                             skip(11), literal("-----------")};
 // The averages' heading lines that name record 4.
 struct AverageHeading {
   Quantity second;
@@ -110,14 +111,17 @@ struct AverageHeading {
 };
 const AverageHeading kAverageHeadings[] = {
     {Quantity::proportion_dead,
-     {skip(9), lit("Age Group"), skip(12), lit("Average"), skip(11), lit("Proportion"), skip(2)},
-     {skip(11), lit("Woman"), skip(35), lit("Dead"), skip(5)}},
+     {skip(9), literal("Age Group"), skip(12), literal("Average"), skip(11), literal("Proportion"),
+      skip(2)},
+     {skip(11), literal("Woman"), skip(35), literal("Dead"), skip(5)}},
     {Quantity::average_surviving,
-     {skip(9), lit("Age Group"), skip(12), lit("Average"), skip(11), lit("Average No."), skip(1)},
-     {skip(11), lit("Woman"), skip(32), lit("Surviving"), skip(3)}}};
-const Layout kAverageHeading3 = {skip(12), lit("of"),          skip(16), lit("Parity"),
-                                 skip(12), lit("of Children"), skip(1)};
-const Layout kAverageData = {skip(11), integer(2), lit("-"), integer(2), real(20, 3), real(20, 3)};
+     {skip(9), literal("Age Group"), skip(12), literal("Average"), skip(11), literal("Average No."),
+      skip(1)},
+     {skip(11), literal("Woman"), skip(32), literal("Surviving"), skip(3)}}};
+const Layout kAverageHeading3 = {skip(12), literal("of"),          skip(16), literal("Parity"),
+                                 skip(12), literal("of Children"), skip(1)};
+const Layout kAverageData = {skip(11),   integer(2),  literal("-"),
+                             integer(2), real(20, 3), real(20, 3)};
 
 }  // namespace
 

@@ -46,7 +46,7 @@ inline Item real(int width, int decimals) {
 inline Item skip(int columns) {
   return {Item::Kind::skip, columns};
 }
-inline Item lit(std::string_view s) {
+inline Item literal(std::string_view s) {
   return {Item::Kind::literal, 0, 0, s};
 }
 inline Item record_break() {

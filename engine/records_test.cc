@@ -432,20 +432,20 @@ TEST(RecordOutput, IntegerFields) {
 
 TEST(RecordOutput, LayoutsAndRecordBreaks) {
   StringSink out;
-  write(out, {record_break(), record_break(), skip(4), lit("A"), record_break(), record_break(),
-              skip(4), lit("B")});
+  write(out, {record_break(), record_break(), skip(4), literal("A"), record_break(), record_break(),
+              skip(4), literal("B")});
   EXPECT_EQ(out.text, "\r\n\r\n    A\r\n\r\n    B\r\n");
 
   out.text.clear();
   write(out, {});  // an empty layout: one empty line
-  write(out, {lit("1")});
-  write(out, {skip(2), text(5), lit("|"), integer(3), real(6, 2), skip(3)},
+  write(out, {literal("1")});
+  write(out, {skip(2), text(5), literal("|"), integer(3), real(6, 2), skip(3)},
         {"abcdefg", 42, 3.14159});
   EXPECT_EQ(out.text, "\r\n1\r\n  abcde| 42  3.14   \r\n");
 
   // A value list shorter than the layout ends it at the first field without a value.
   out.text.clear();
-  write(out, {lit("A"), integer(3), lit("B"), integer(3), lit("C")}, {7});
+  write(out, {literal("A"), integer(3), literal("B"), integer(3), literal("C")}, {7});
   EXPECT_EQ(out.text, "A  7B\r\n");
 }
 

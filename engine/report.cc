@@ -11,7 +11,7 @@ namespace zelk {
 
 using records::integer;
 using records::Layout;
-using records::lit;
+using records::literal;
 using records::real;
 using records::repeat;
 using records::skip;
@@ -25,28 +25,28 @@ const std::string kDoubleRule(128, '=');
 const std::string kSingleRule(128, '-');
 
 // Lines shared by both sections.
-const Layout kPageMark = {lit("1")};
+const Layout kPageMark = {literal("1")};
 const Layout kEmpty = {};
-const Layout kTitle = {skip(12), lit("INDIRECT ESTIMATION OF EARLY AGE MORTALITY FOR"), skip(1),
+const Layout kTitle = {skip(12), literal("INDIRECT ESTIMATION OF EARLY AGE MORTALITY FOR"), skip(1),
                        text(72)};
 const Layout kSex = {skip(12), text(16)};
-const Layout kDate = {skip(12), lit("ENUMERATION DATE: "), text(4), integer(4)};
-const Layout kEquals = {skip(3), lit(kDoubleRule)};
-const Layout kDashes = {skip(3), lit(kSingleRule)};
-const Layout kAgeLabel = {integer(2), lit("-"), integer(2)};
+const Layout kDate = {skip(12), literal("ENUMERATION DATE: "), text(4), integer(4)};
+const Layout kEquals = {skip(3), literal(kDoubleRule)};
+const Layout kDashes = {skip(3), literal(kSingleRule)};
+const Layout kAgeLabel = {integer(2), literal("-"), integer(2)};
 // Columns 1 to 51 of a main table line: label, P, S, D, x.
 const Layout kMainStart =
     Layout{skip(3)} + kAgeLabel +
     Layout{skip(1), real(10, 3), real(10, 3), skip(5), real(4, 3), skip(6), integer(2), skip(5)};
-const Layout kInfant = {skip(3), lit("INFANT MORTALITY RATE:  q(1)")};
-const Layout kChild = {skip(3), lit("PROBABILITY OF DYING BETWEEN AGES 1 AND 5:  q")};
-const Layout kChildSubscripts = {skip(46), lit("4 1")};
-const Layout kUnderFive = {skip(3), lit("PROBABILITY OF DYING BY AGE 5:  q(5)")};
-const Layout kMainHeading7Start = {skip(2), lit(" AGE OF "),   skip(7), lit("CHILDREN"),
-                                   skip(6), lit("PROPORTION"), skip(3), lit("AGE")};
-const Layout kMainHeading8Start = {skip(2), lit(" WOMAN  "),  skip(4), lit("BORN"),
-                                   skip(2), lit("SURVIVING"), skip(5), lit("DEAD"),
-                                   skip(7), lit("x")};
+const Layout kInfant = {skip(3), literal("INFANT MORTALITY RATE:  q(1)")};
+const Layout kChild = {skip(3), literal("PROBABILITY OF DYING BETWEEN AGES 1 AND 5:  q")};
+const Layout kChildSubscripts = {skip(46), literal("4 1")};
+const Layout kUnderFive = {skip(3), literal("PROBABILITY OF DYING BY AGE 5:  q(5)")};
+const Layout kMainHeading7Start = {skip(2), literal(" AGE OF "),   skip(7), literal("CHILDREN"),
+                                   skip(6), literal("PROPORTION"), skip(3), literal("AGE")};
+const Layout kMainHeading8Start = {skip(2), literal(" WOMAN  "),  skip(4), literal("BORN"),
+                                   skip(2), literal("SURVIVING"), skip(5), literal("DEAD"),
+                                   skip(7), literal("x")};
 
 // The families' headings, each centred in eight columns.
 const std::array<std::string, kFamilies> kFamilyColumns = [] {
@@ -67,7 +67,7 @@ Layout family_headings(int first, int count, int before, int between, int after)
   Layout line = {skip(before)};
   for (int f = first; f < first + count; ++f) {
     if (f > first) line.push_back(skip(between));
-    line.push_back(lit(kFamilyColumns[static_cast<std::size_t>(f - 1)]));
+    line.push_back(literal(kFamilyColumns[static_cast<std::size_t>(f - 1)]));
   }
   line.push_back(skip(after));
   return line;
@@ -87,41 +87,41 @@ struct Section {
 const Section kCoaleDemeny = {
     kFirstCoaleDemeny,
     4,
-    {skip(16), lit("AVERAGE NO."), skip(54), lit("COALE-DEMENY MODELS")},
-    kMainHeading7Start + Layout{skip(34), lit("(TRUSSELL EQUATIONS)")},
+    {skip(16), literal("AVERAGE NO."), skip(54), literal("COALE-DEMENY MODELS")},
+    kMainHeading7Start + Layout{skip(34), literal("(TRUSSELL EQUATIONS)")},
     kMainHeading8Start + family_headings(kFirstCoaleDemeny, 4, 14, 11, 4),
-    Layout{skip(57), lit("q(x)"), skip(4), lit("t(x)")} +
-        repeat(3, {skip(7), lit("q(x)"), skip(4), lit("t(x)")}),
-    repeat(4, {real(10, 3), skip(3), lit("("), real(4, 1), lit(")")}),
-    Layout{lit("   COALE-DEMENY: ")} + family_headings(kFirstCoaleDemeny, 4, 9, 19, 10),
-    Layout{skip(2), lit(" AGE OF ")} + repeat(4, {skip(12), lit("REFERENCE"), skip(6)}) +
+    Layout{skip(57), literal("q(x)"), skip(4), literal("t(x)")} +
+        repeat(3, {skip(7), literal("q(x)"), skip(4), literal("t(x)")}),
+    repeat(4, {real(10, 3), skip(3), literal("("), real(4, 1), literal(")")}),
+    Layout{literal("   COALE-DEMENY: ")} + family_headings(kFirstCoaleDemeny, 4, 9, 19, 10),
+    Layout{skip(2), literal(" AGE OF ")} + repeat(4, {skip(12), literal("REFERENCE"), skip(6)}) +
         Layout{skip(3)},
-    Layout{skip(2), lit(" WOMAN  "), skip(12), lit("DATE"), skip(7), lit("q")} +
-        repeat(3, {skip(15), lit("DATE"), skip(7), lit("q")}) + Layout{skip(5)},
+    Layout{skip(2), literal(" WOMAN  "), skip(12), literal("DATE"), skip(7), literal("q")} +
+        repeat(3, {skip(15), literal("DATE"), skip(7), literal("q")}) + Layout{skip(5)},
     repeat(4, {skip(14), real(6, 1), skip(3), real(4, 3)}),
-    {skip(3), lit("NOTE: A q VALUE OF .999 DENOTES VALUE BELOW A LEVEL 1 MODEL LIFE TABLE")},
-    {skip(15), lit("\""), skip(6), lit(".000"), skip(7), lit("\""), skip(7),
-     lit("ABOVE A LEVEL 25"), skip(9), lit("\"")},
+    {skip(3), literal("NOTE: A q VALUE OF .999 DENOTES VALUE BELOW A LEVEL 1 MODEL LIFE TABLE")},
+    {skip(15), literal("\""), skip(6), literal(".000"), skip(7), literal("\""), skip(7),
+     literal("ABOVE A LEVEL 25"), skip(9), literal("\"")},
 };
 
 const Section kTessaravendill = {
     1,
     5,
-    {skip(16), lit("AVERAGE NO."), skip(53), lit("TESSARAVENDILL MODELS")},
-    kMainHeading7Start + Layout{skip(30), lit("(PALLONI-HELIGMAN EQUATIONS)")},
+    {skip(16), literal("AVERAGE NO."), skip(53), literal("TESSARAVENDILL MODELS")},
+    kMainHeading7Start + Layout{skip(30), literal("(PALLONI-HELIGMAN EQUATIONS)")},
     kMainHeading8Start + family_headings(1, 5, 9, 8, 4),
-    Layout{skip(54), lit("q(x)"), skip(4), lit("t(x)")} +
-        repeat(4, {skip(4), lit("q(x)"), skip(4), lit("t(x)")}),
-    repeat(5, {real(7, 3), skip(3), lit("("), real(4, 1), lit(")")}),
-    Layout{lit("   TESSARAVENDILL:")} + family_headings(1, 5, 1, 16, 15),
-    Layout{skip(2), lit(" AGE OF ")} + repeat(5, {skip(9), lit("REFERENCE"), skip(6)}),
-    Layout{skip(2), lit(" WOMAN  "), skip(9), lit("DATE"), skip(7), lit("q")} +
-        repeat(4, {skip(12), lit("DATE"), skip(7), lit("q")}) + Layout{skip(5)},
+    Layout{skip(54), literal("q(x)"), skip(4), literal("t(x)")} +
+        repeat(4, {skip(4), literal("q(x)"), skip(4), literal("t(x)")}),
+    repeat(5, {real(7, 3), skip(3), literal("("), real(4, 1), literal(")")}),
+    Layout{literal("   TESSARAVENDILL:")} + family_headings(1, 5, 1, 16, 15),
+    Layout{skip(2), literal(" AGE OF ")} + repeat(5, {skip(9), literal("REFERENCE"), skip(6)}),
+    Layout{skip(2), literal(" WOMAN  "), skip(9), literal("DATE"), skip(7), literal("q")} +
+        repeat(4, {skip(12), literal("DATE"), skip(7), literal("q")}) + Layout{skip(5)},
     repeat(5, {skip(11), real(6, 1), skip(3), real(4, 3)}),
     {skip(3),
-     lit("NOTE: A q VALUE OF .999 DENOTES VALUE FROM TABLE WITH LIFE EXPECTANCY LESS THAN 35")},
-    {skip(15), lit("\""), skip(6), lit(".000"), skip(23), lit("\""), skip(23),
-     lit("GREATER THAN 75")},
+     literal("NOTE: A q VALUE OF .999 DENOTES VALUE FROM TABLE WITH LIFE EXPECTANCY LESS THAN 35")},
+    {skip(15), literal("\""), skip(6), literal(".000"), skip(23), literal("\""), skip(23),
+     literal("GREATER THAN 75")},
 };
 
 // The notes of both sections with the extended set, whose every family ends at the same e0.
@@ -138,18 +138,18 @@ std::string e0_text(double e0) {
 
 void write_extended_notes(records::LineSink& out, const ReportInput& in) {
   const std::string lowest = e0_text(in.first_e0), highest = e0_text(in.last_e0);
-  write(
-      out,
-      {skip(3), lit(kExtendedNote1), text(static_cast<int>(lowest.size())), lit(kExtendedNote1End)},
-      {lowest});
   write(out,
-        {skip(15), lit("\""), skip(6), lit(".000"), skip(23), lit("\""), skip(23),
-         lit(kExtendedNote2), text(static_cast<int>(highest.size()))},
+        {skip(3), literal(kExtendedNote1), text(static_cast<int>(lowest.size())),
+         literal(kExtendedNote1End)},
+        {lowest});
+  write(out,
+        {skip(15), literal("\""), skip(6), literal(".000"), skip(23), literal("\""), skip(23),
+         literal(kExtendedNote2), text(static_cast<int>(highest.size()))},
         {highest});
 }
 
-const Layout kMeanAge = {skip(3), lit("MEAN AGE AT MATERNITY = "), real(5, 2)};
-const Layout kMeanAgeDefault = kMeanAge + Layout{skip(2), lit("(DEFUALT VALUE USED)")};
+const Layout kMeanAge = {skip(3), literal("MEAN AGE AT MATERNITY = "), real(5, 2)};
+const Layout kMeanAgeDefault = kMeanAge + Layout{skip(2), literal("(DEFUALT VALUE USED)")};
 
 enum class Measure { q1, q4_1, q5 };
 
@@ -164,10 +164,11 @@ double measure(const AgeGroupEstimate& a, Measure m) {
   }
 }
 
-void write_section(records::LineSink& out, const Section& section, const ReportInput& in) {
-  const Estimates& e = in.estimates;
-  const int last_family = section.first_family + section.families - 1;
+int last_family(const Section& section) {
+  return section.first_family + section.families - 1;
+}
 
+void write_main_heading(records::LineSink& out, const Section& section, const ReportInput& in) {
   write(out, kPageMark);
   write(out, kTitle, {in.title});
   write(out, kSex, {vocabulary::sex(in.sex).heading});
@@ -178,6 +179,11 @@ void write_section(records::LineSink& out, const Section& section, const ReportI
   write(out, section.heading8);
   write(out, section.heading9);
   write(out, kDashes);
+}
+
+// Per age group: the averages, the proportion dead, x and every family's q(x) and t(x).
+void write_main_table(records::LineSink& out, const Section& section, const ReportInput& in) {
+  const Estimates& e = in.estimates;
   const Layout main_line = kMainStart + section.main_families;
   for (int g = 1; g <= kAgeGroups; ++g) {
     const vocabulary::AgeGroup& ages = vocabulary::age_group(g);
@@ -187,50 +193,65 @@ void write_section(records::LineSink& out, const Section& section, const ReportI
                                  in.averages.surviving[g - 1],
                                  e.proportion_dead[g - 1],
                                  ages.x};
-    for (int f = section.first_family; f <= last_family; ++f) {
+    for (int f = section.first_family; f <= last_family(section); ++f) {
       values.emplace_back(e.at(f, g).q);
       values.emplace_back(e.at(f, g).time_reference);
     }
     write(out, main_line, values);
   }
   write(out, kEmpty);
-  if (section.first_family == 1) {
-    write(out, in.mean_age_default ? kMeanAgeDefault : kMeanAge, {in.mean_age});
-    write(out, kEmpty);
-  }
+}
+
+void write_summary_heading(records::LineSink& out, const Section& section) {
   write(out, kEquals);
   write(out, section.summary_heading1);
   write(out, kDashes);
   write(out, section.summary_heading2);
   write(out, section.summary_heading3);
   write(out, kDashes);
+}
 
+// Per age group: every family's reference date and measure m.
+void write_summary_table(records::LineSink& out, const Section& section, const Estimates& e,
+                         Measure m) {
   const Layout summary_line = Layout{skip(3)} + kAgeLabel + section.summary_families;
-  auto summary_table = [&](Measure m) {
-    for (int g = 1; g <= kAgeGroups; ++g) {
-      std::vector<Value> values = {vocabulary::age_group(g).lower, vocabulary::age_group(g).upper};
-      for (int f = section.first_family; f <= last_family; ++f) {
-        values.emplace_back(e.at(f, g).reference_date);
-        values.emplace_back(measure(e.at(f, g), m));
-      }
-      write(out, summary_line, values);
+  for (int g = 1; g <= kAgeGroups; ++g) {
+    std::vector<Value> values = {vocabulary::age_group(g).lower, vocabulary::age_group(g).upper};
+    for (int f = section.first_family; f <= last_family(section); ++f) {
+      values.emplace_back(e.at(f, g).reference_date);
+      values.emplace_back(measure(e.at(f, g), m));
     }
-  };
+    write(out, summary_line, values);
+  }
+}
+
+void write_summary_tables(records::LineSink& out, const Section& section, const Estimates& e) {
   write(out, kInfant);
   write(out, kEmpty);
-  summary_table(Measure::q1);
+  write_summary_table(out, section, e, Measure::q1);
   write(out, kEmpty);
   write(out, kDashes);
   write(out, kChild);
   write(out, kChildSubscripts);
-  summary_table(Measure::q4_1);
+  write_summary_table(out, section, e, Measure::q4_1);
   write(out, kEmpty);
   write(out, kDashes);
   write(out, kUnderFive);
   write(out, kEmpty);
-  summary_table(Measure::q5);
+  write_summary_table(out, section, e, Measure::q5);
   write(out, kEmpty);
   write(out, kEquals);
+}
+
+void write_section(records::LineSink& out, const Section& section, const ReportInput& in) {
+  write_main_heading(out, section, in);
+  write_main_table(out, section, in);
+  if (section.first_family == 1) {
+    write(out, in.mean_age_default ? kMeanAgeDefault : kMeanAge, {in.mean_age});
+    write(out, kEmpty);
+  }
+  write_summary_heading(out, section);
+  write_summary_tables(out, section, in.estimates);
   if (in.table_set == TableSet::extended) {
     write_extended_notes(out, in);
     return;

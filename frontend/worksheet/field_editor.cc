@@ -41,36 +41,45 @@ void FieldEditor::vertical_move(int descriptor) {
 }
 
 EditResult FieldEditor::press(platform::Key k) {
-  const int count = static_cast<int>(fields_.size());
   if (!k.extended()) {
-    if (k.code == key::kTab) {
-      justify();
-      go_to(field().next, 1);
-      return EditResult::kStay;
-    }
-    // A control character without a meaning here (Esc, say) would go into the data set
-    // unseen: refused, and the data set is not changed by it.
-    const bool control = k.code < 32 || k.code == 127;
-    if (control && k.code != key::kBackspace && k.code != key::kEnter) {
-      console_.beep();
-      return EditResult::kStay;
-    }
-    modified_ = true;
-    switch (k.code) {
-      case key::kBackspace:
-        backspace();
-        break;
-      case key::kEnter:
-        justify();
-        go_to(current_ % count + 1, 1);
-        break;
-      default:
-        type(static_cast<char>(k.code));
-    }
+    press_character(k.code);
     return EditResult::kStay;
   }
+  if (const std::optional<EditResult> moved = press_move(k.scan)) return *moved;
+  press_edit(k.scan);
+  return EditResult::kStay;
+}
 
-  switch (k.scan) {
+void FieldEditor::press_character(int code) {
+  if (code == key::kTab) {
+    justify();
+    go_to(field().next, 1);
+    return;
+  }
+  // A control character without a meaning here (Esc, say) would go into the data set
+  // unseen: refused, and the data set is not changed by it.
+  const bool control = code < 32 || code == 127;
+  if (control && code != key::kBackspace && code != key::kEnter) {
+    console_.beep();
+    return;
+  }
+  modified_ = true;
+  switch (code) {
+    case key::kBackspace:
+      backspace();
+      break;
+    case key::kEnter:
+      justify();
+      go_to(current_ % field_count() + 1, 1);
+      break;
+    default:
+      type(static_cast<char>(code));
+  }
+}
+
+std::optional<EditResult> FieldEditor::press_move(int scan) {
+  const int count = field_count();
+  switch (scan) {
     case key::kRight:
       if (++position_ > field().width) {
         justify();
@@ -114,8 +123,13 @@ EditResult FieldEditor::press(platform::Key k) {
       justify();
       return EditResult::kPageDown;
   }
+  return std::nullopt;
+}
+
+void FieldEditor::press_edit(int scan) {
+  // Any extended key that is not a move counts as a change, even one that does nothing.
   modified_ = true;
-  switch (k.scan) {
+  switch (scan) {
     case key::kDel:
       delete_at_cursor();
       break;
@@ -126,7 +140,6 @@ EditResult FieldEditor::press(platform::Key k) {
       clear_to_end();
       break;
   }
-  return EditResult::kStay;
 }
 
 void FieldEditor::type(char c) {

@@ -2,6 +2,7 @@
 // The edit loop's key table over the fields of the page on show: typing, the numeric-field
 // rules, right-justification on leaving a numeric field, insert, delete and the moves between
 // fields. Function keys never reach it; page changes are handed back to the caller.
+#include <optional>
 #include <vector>
 
 #include "frontend/worksheet/grid.h"
@@ -42,6 +43,12 @@ class FieldEditor {
   void put(int p, char c);  // stores the cell and prints it
   int last_filled() const;  // the last position that is not blank, 0 for none
   void print_cursor_cell(platform::Colour colour);
+  int field_count() const { return static_cast<int>(fields_.size()); }
+  // The three kinds of key: a character, a move (nothing for a key that is not one) and the
+  // other extended keys.
+  void press_character(int code);
+  std::optional<EditResult> press_move(int scan);
+  void press_edit(int scan);
   void go_to(int descriptor, int position);
   void vertical_move(int descriptor);
   void type(char c);

@@ -97,42 +97,67 @@ void check_field(const Field& f, int count, const RecordParser& p, int line) {
   range("previous field", f.previous, 1, count);
 }
 
-}  // namespace
+// The lines before the field records, which must all be there.
+class HeadLines {
+ public:
+  HeadLines(std::string_view name, const LineReader& next_line)
+      : name_(name), next_line_(next_line) {}
 
-PageTemplate read_template(std::string_view name, const LineReader& next_line) {
-  PageTemplate page;
-  std::string line;
-  int line_number = 0;
-  auto need_line = [&](const char* what) {
-    if (!next_line(line))
-      throw TemplateTooShort("Page template " + std::string(name) + " ends before its " + what);
-    ++line_number;
-  };
-
-  for (int i = 0; i < kImageLines; ++i) {
-    need_line("screen image is complete");
-    page.image.push_back(line);
+  const std::string& need(const char* what) {
+    if (!next_line_(line_))
+      throw TemplateTooShort("Page template " + std::string(name_) + " ends before its " + what);
+    ++line_number_;
+    return line_;
   }
+  const std::string& line() const { return line_; }
+  int line_number() const { return line_number_; }
 
-  need_line("page-count line");
-  while (!line.empty() && line[0] == '*') {
-    int n = 10 * digit_value(line, 2) + digit_value(line, 3);
+ private:
+  std::string_view name_;
+  const LineReader& next_line_;
+  std::string line_;
+  int line_number_ = 0;
+};
+
+// Reads the marker lines up to the page-count line, which it leaves as the current line.
+std::vector<int> read_marker_lines(std::string_view name, HeadLines& in) {
+  std::vector<int> marker_lines;
+  in.need("page-count line");
+  while (!in.line().empty() && in.line()[0] == '*') {
+    int n = 10 * digit_value(in.line(), 2) + digit_value(in.line(), 3);
     if (n + 1 > kGridLines)
-      throw TemplateFault(name, "marker line " + std::to_string(line_number) +
+      throw TemplateFault(name, "marker line " + std::to_string(in.line_number()) +
                                     " puts the EOF marker on grid line " + std::to_string(n + 1) +
                                     ", outside 1 to 20");
-    page.marker_lines.push_back(n + 1);
-    need_line("page-count line");
+    marker_lines.push_back(n + 1);
+    in.need("page-count line");
   }
-  char count = line.empty() ? ' ' : line[0];
-  if (count != '1' && count != '2')
-    throw TemplateFault(
-        name, "the page-count line " + std::to_string(line_number) + " does not begin with 1 or 2");
-  page.page_count = count - '0';
-  need_line("field records");
-  need_line("field records");
+  return marker_lines;
+}
 
-  std::vector<Value> values = read_values(next_line, line_number);
+int read_page_count(std::string_view name, const HeadLines& in) {
+  char count = in.line().empty() ? ' ' : in.line()[0];
+  if (count != '1' && count != '2')
+    throw TemplateFault(name, "the page-count line " + std::to_string(in.line_number()) +
+                                  " does not begin with 1 or 2");
+  return count - '0';
+}
+
+Field read_field(const Value* v, const RecordParser& p) {
+  Field f;
+  f.number = p.integer(v[0], "field number");
+  f.next = p.integer(v[1], "next field");
+  f.previous = p.integer(v[2], "previous field");
+  f.screen_row = p.integer(v[3], "screen row");
+  f.screen_col = p.integer(v[4], "screen column");
+  f.grid_line = p.integer(v[5], "grid line");
+  f.grid_col = p.integer(v[6], "grid column");
+  f.width = p.integer(v[7], "width");
+  f.type = v[8].text;
+  return f;
+}
+
+std::vector<Field> read_fields(std::string_view name, const std::vector<Value>& values) {
   if (values.size() > static_cast<std::size_t>(kMaxFields * kValuesPerRecord))
     throw TooManyFields();
   if (values.empty()) throw TemplateFault(name, "there are no field records");
@@ -141,23 +166,30 @@ PageTemplate read_template(std::string_view name, const LineReader& next_line) {
                                   std::to_string(values.size() % kValuesPerRecord) +
                                   " values, not 9");
 
+  std::vector<Field> fields;
   int count_of_fields = static_cast<int>(values.size()) / kValuesPerRecord;
   for (int r = 0; r < count_of_fields; ++r) {
     const Value* v = &values[r * kValuesPerRecord];
     RecordParser p(name, r + 1);
-    Field f;
-    f.number = p.integer(v[0], "field number");
-    f.next = p.integer(v[1], "next field");
-    f.previous = p.integer(v[2], "previous field");
-    f.screen_row = p.integer(v[3], "screen row");
-    f.screen_col = p.integer(v[4], "screen column");
-    f.grid_line = p.integer(v[5], "grid line");
-    f.grid_col = p.integer(v[6], "grid column");
-    f.width = p.integer(v[7], "width");
-    f.type = v[8].text;
+    Field f = read_field(v, p);
     check_field(f, count_of_fields, p, v[0].line);
-    page.fields.push_back(f);
+    fields.push_back(f);
   }
+  return fields;
+}
+
+}  // namespace
+
+PageTemplate read_template(std::string_view name, const LineReader& next_line) {
+  PageTemplate page;
+  HeadLines in(name, next_line);
+  for (int i = 0; i < kImageLines; ++i) page.image.push_back(in.need("screen image is complete"));
+  page.marker_lines = read_marker_lines(name, in);
+  page.page_count = read_page_count(name, in);
+  in.need("field records");
+  in.need("field records");
+  int line_number = in.line_number();
+  page.fields = read_fields(name, read_values(next_line, line_number));
   return page;
 }
 

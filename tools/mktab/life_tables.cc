@@ -84,6 +84,168 @@ struct SeenRow {
   int line = 0;  // 0: not seen yet
 };
 
+using SeenRows = std::array<std::array<std::vector<SeenRow>, kFamilies>, kSexCodes>;
+
+// One line of the csv after the header, read and checked on its own.
+struct CsvRow {
+  int sex = 0, family = 0, row = 0;
+  Hundredthousandths e0 = 0;
+  TableRow values{};
+};
+
+void read_table_key(const std::vector<std::string_view>& fields, int line, Set set, CsvRow& r) {
+  if (!parse_int(fields[0], r.sex) || r.sex < 1 || r.sex > kSexCodes) {
+    refuse_line(line, "sex \"" + std::string(fields[0]) + "\" is not 1, 2 or 3");
+  }
+  if (!parse_int(fields[1], r.family) || r.family < 1 || r.family > kFamilies) {
+    refuse_line(line, "family \"" + std::string(fields[1]) + "\" is not 1 to 9");
+  }
+  if (fields[2] != family_name(r.family)) {
+    refuse_line(line, "family name \"" + std::string(fields[2]) + "\" does not match family " +
+                          std::to_string(r.family) + " (" + std::string(family_name(r.family)) +
+                          ")");
+  }
+  const int n = rows_per_table(r.family, set);
+  if (!parse_int(fields[3], r.row)) {
+    refuse_line(line, "row \"" + std::string(fields[3]) + "\" is not a whole number");
+  }
+  if (r.row < 1 || r.row > n) {
+    refuse_line(line, "row " + std::to_string(r.row) + " is outside 1.." + std::to_string(n) +
+                          " of " + table_label(r.sex, r.family));
+  }
+}
+
+Hundredthousandths read_e0(std::string_view field, int line, Set set, int row) {
+  Hundredthousandths e0 = 0;
+  if (!parse_hundredthousandths(field, e0)) {
+    refuse_line(line, "e0 \"" + std::string(field) + "\" is not a decimal number");
+  }
+  // Every row of the extended set stands for the same e0 in every family: the engine
+  // takes it from the folder's description, not from each file.
+  if (set == Set::extended && e0 != std::lround(extended_row_e0(row) * 100000)) {
+    refuse_line(line, "e0 " + std::string(field) + " of row " + std::to_string(row) + " is not " +
+                          decimal_text(std::lround(extended_row_e0(row) * 100000)) +
+                          ", the e0 of that row of the extended set");
+  }
+  return e0;
+}
+
+TableRow read_qx(const std::vector<std::string_view>& fields, int line) {
+  TableRow values{};
+  for (int j = 0; j < kAges; ++j) {
+    std::string_view field = fields[5 + j];
+    if (!parse_hundredthousandths(field, values[j])) {
+      refuse_line(line, std::string(kAgeNames[j]) + " \"" + std::string(field) +
+                            "\" is not a decimal number of at most 5 decimals");
+    }
+    if (values[j] <= 0 || values[j] >= 100000) {
+      refuse_line(line, std::string(kAgeNames[j]) + " " + std::string(field) +
+                            " is not strictly between 0 and 1");
+    }
+  }
+  return values;
+}
+
+CsvRow read_row(std::string_view text, int line, Set set) {
+  std::vector<std::string_view> fields = split_fields(text);
+  if (fields.size() != kFieldCount) {
+    refuse_line(line, "has " + std::to_string(fields.size()) + " fields, not " +
+                          std::to_string(kFieldCount));
+  }
+  CsvRow r;
+  read_table_key(fields, line, set, r);
+  r.e0 = read_e0(fields[4], line, set, r.row);
+  r.values = read_qx(fields, line);
+  return r;
+}
+
+// Every table at its full size, every row not yet seen.
+void size_tables(ModelLifeTables& tables, SeenRows& seen) {
+  for (int s = 0; s < kSexCodes; ++s) {
+    for (int f = 0; f < kFamilies; ++f) {
+      tables.rows[s][f].assign(rows_per_table(f + 1, tables.set), TableRow{});
+      tables.e0[s][f].assign(rows_per_table(f + 1, tables.set), 0);
+      seen[s][f].assign(rows_per_table(f + 1, tables.set), SeenRow{});
+    }
+  }
+}
+
+void store_row(ModelLifeTables& tables, SeenRows& seen, const CsvRow& r, int line) {
+  SeenRow& earlier = seen[r.sex - 1][r.family - 1][r.row - 1];
+  if (earlier.line != 0) {
+    refuse_line(line, "row " + std::to_string(r.row) + " of " + table_label(r.sex, r.family) +
+                          " was already given on line " + std::to_string(earlier.line));
+  }
+  earlier.line = line;
+  tables.rows[r.sex - 1][r.family - 1][r.row - 1] = r.values;
+  tables.e0[r.sex - 1][r.family - 1][r.row - 1] = r.e0;
+}
+
+// Reads the lines after the header into the tables; returns the number of lines read.
+int read_lines(std::istream& in, ModelLifeTables& tables, SeenRows& seen) {
+  std::string text;
+  int line = 0;
+  bool blank_seen = false;
+  while (std::getline(in, text)) {
+    ++line;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.empty()) {
+      blank_seen = true;
+      continue;
+    }
+    if (blank_seen) refuse_line(line - 1, "empty line inside the table");
+    if (line == 1) {
+      if (text != kHeader) refuse_line(1, "header is not \"" + std::string(kHeader) + "\"");
+      continue;
+    }
+    store_row(tables, seen, read_row(text, line, tables.set), line);
+  }
+  return line;
+}
+
+void check_complete(const SeenRows& seen) {
+  for (int sex = 1; sex <= kSexCodes; ++sex) {
+    for (int family = 1; family <= kFamilies; ++family) {
+      const std::vector<SeenRow>& rows_seen = seen[sex - 1][family - 1];
+      int present = 0;
+      int first_missing = 0;
+      for (int r = 1; r <= static_cast<int>(rows_seen.size()); ++r) {
+        if (rows_seen[r - 1].line != 0) {
+          ++present;
+        } else if (first_missing == 0) {
+          first_missing = r;
+        }
+      }
+      if (present == 0) throw InputError("no rows for " + table_label(sex, family));
+      if (first_missing != 0) {
+        throw InputError(table_label(sex, family) + " has " + std::to_string(present) + " of its " +
+                         std::to_string(rows_seen.size()) + " rows; row " +
+                         std::to_string(first_missing) + " is missing");
+      }
+    }
+  }
+}
+
+// The engine places an estimate by scanning down each column, so each column must fall.
+void check_falling(const ModelLifeTables& tables) {
+  for (int sex = 1; sex <= kSexCodes; ++sex) {
+    for (int family = 1; family <= kFamilies; ++family) {
+      const std::vector<TableRow>& rows = tables.rows[sex - 1][family - 1];
+      for (int j = 0; j < kAges; ++j) {
+        for (size_t r = 1; r < rows.size(); ++r) {
+          if (rows[r][j] >= rows[r - 1][j]) {
+            throw InputError(table_label(sex, family) + ", " + std::string(kAgeNames[j]) +
+                             ": row " + std::to_string(r + 1) + " (" + decimal_text(rows[r][j]) +
+                             ") is not below row " + std::to_string(r) + " (" +
+                             decimal_text(rows[r - 1][j]) +
+                             "); every column must fall strictly from row 1 down");
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool is_tessaravendill(int family) {
@@ -113,128 +275,13 @@ std::string table_file_name(int sex, int family) {
 ModelLifeTables read_qx_csv(std::istream& in, Set set) {
   ModelLifeTables tables;
   tables.set = set;
-  std::array<std::array<std::vector<SeenRow>, kFamilies>, kSexCodes> seen;
-  for (int s = 0; s < kSexCodes; ++s) {
-    for (int f = 0; f < kFamilies; ++f) {
-      tables.rows[s][f].assign(rows_per_table(f + 1, set), TableRow{});
-      tables.e0[s][f].assign(rows_per_table(f + 1, set), 0);
-      seen[s][f].assign(rows_per_table(f + 1, set), SeenRow{});
-    }
-  }
-
-  std::string text;
-  int line = 0;
-  bool blank_seen = false;
-  while (std::getline(in, text)) {
-    ++line;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (text.empty()) {
-      blank_seen = true;
-      continue;
-    }
-    if (blank_seen) refuse_line(line - 1, "empty line inside the table");
-    if (line == 1) {
-      if (text != kHeader) refuse_line(1, "header is not \"" + std::string(kHeader) + "\"");
-      continue;
-    }
-
-    std::vector<std::string_view> fields = split_fields(text);
-    if (fields.size() != kFieldCount) {
-      refuse_line(line, "has " + std::to_string(fields.size()) + " fields, not " +
-                            std::to_string(kFieldCount));
-    }
-    int sex = 0, family = 0, row = 0;
-    if (!parse_int(fields[0], sex) || sex < 1 || sex > kSexCodes) {
-      refuse_line(line, "sex \"" + std::string(fields[0]) + "\" is not 1, 2 or 3");
-    }
-    if (!parse_int(fields[1], family) || family < 1 || family > kFamilies) {
-      refuse_line(line, "family \"" + std::string(fields[1]) + "\" is not 1 to 9");
-    }
-    if (fields[2] != family_name(family)) {
-      refuse_line(line, "family name \"" + std::string(fields[2]) + "\" does not match family " +
-                            std::to_string(family) + " (" + std::string(family_name(family)) + ")");
-    }
-    const int n = rows_per_table(family, set);
-    if (!parse_int(fields[3], row)) {
-      refuse_line(line, "row \"" + std::string(fields[3]) + "\" is not a whole number");
-    }
-    if (row < 1 || row > n) {
-      refuse_line(line, "row " + std::to_string(row) + " is outside 1.." + std::to_string(n) +
-                            " of " + table_label(sex, family));
-    }
-    Hundredthousandths e0 = 0;
-    if (!parse_hundredthousandths(fields[4], e0)) {
-      refuse_line(line, "e0 \"" + std::string(fields[4]) + "\" is not a decimal number");
-    }
-    // Every row of the extended set stands for the same e0 in every family: the engine
-    // takes it from the folder's description, not from each file.
-    if (set == Set::extended && e0 != std::lround(extended_row_e0(row) * 100000)) {
-      refuse_line(line, "e0 " + std::string(fields[4]) + " of row " + std::to_string(row) +
-                            " is not " + decimal_text(std::lround(extended_row_e0(row) * 100000)) +
-                            ", the e0 of that row of the extended set");
-    }
-    TableRow values{};
-    for (int j = 0; j < kAges; ++j) {
-      std::string_view field = fields[5 + j];
-      if (!parse_hundredthousandths(field, values[j])) {
-        refuse_line(line, std::string(kAgeNames[j]) + " \"" + std::string(field) +
-                              "\" is not a decimal number of at most 5 decimals");
-      }
-      if (values[j] <= 0 || values[j] >= 100000) {
-        refuse_line(line, std::string(kAgeNames[j]) + " " + std::string(field) +
-                              " is not strictly between 0 and 1");
-      }
-    }
-    SeenRow& earlier = seen[sex - 1][family - 1][row - 1];
-    if (earlier.line != 0) {
-      refuse_line(line, "row " + std::to_string(row) + " of " + table_label(sex, family) +
-                            " was already given on line " + std::to_string(earlier.line));
-    }
-    earlier.line = line;
-    tables.rows[sex - 1][family - 1][row - 1] = values;
-    tables.e0[sex - 1][family - 1][row - 1] = e0;
-  }
+  SeenRows seen;
+  size_tables(tables, seen);
+  const int lines = read_lines(in, tables, seen);
   if (in.bad()) throw InputError("read error");
-  if (line == 0) throw InputError("the file is empty");
-
-  for (int sex = 1; sex <= kSexCodes; ++sex) {
-    for (int family = 1; family <= kFamilies; ++family) {
-      const std::vector<SeenRow>& rows_seen = seen[sex - 1][family - 1];
-      int present = 0;
-      int first_missing = 0;
-      for (int r = 1; r <= static_cast<int>(rows_seen.size()); ++r) {
-        if (rows_seen[r - 1].line != 0) {
-          ++present;
-        } else if (first_missing == 0) {
-          first_missing = r;
-        }
-      }
-      if (present == 0) throw InputError("no rows for " + table_label(sex, family));
-      if (first_missing != 0) {
-        throw InputError(table_label(sex, family) + " has " + std::to_string(present) + " of its " +
-                         std::to_string(rows_seen.size()) + " rows; row " +
-                         std::to_string(first_missing) + " is missing");
-      }
-    }
-  }
-
-  // The engine places an estimate by scanning down each column, so each column must fall.
-  for (int sex = 1; sex <= kSexCodes; ++sex) {
-    for (int family = 1; family <= kFamilies; ++family) {
-      const std::vector<TableRow>& rows = tables.rows[sex - 1][family - 1];
-      for (int j = 0; j < kAges; ++j) {
-        for (size_t r = 1; r < rows.size(); ++r) {
-          if (rows[r][j] >= rows[r - 1][j]) {
-            throw InputError(table_label(sex, family) + ", " + std::string(kAgeNames[j]) +
-                             ": row " + std::to_string(r + 1) + " (" + decimal_text(rows[r][j]) +
-                             ") is not below row " + std::to_string(r) + " (" +
-                             decimal_text(rows[r - 1][j]) +
-                             "); every column must fall strictly from row 1 down");
-          }
-        }
-      }
-    }
-  }
+  if (lines == 0) throw InputError("the file is empty");
+  check_complete(seen);
+  check_falling(tables);
   return tables;
 }
 
