@@ -1,8 +1,8 @@
 // zelk estimate: many data sets in one run, to CSV, JSON or the report.
 #include "analysis/command.h"
 #include "batch/population.h"
-#include "batch/population_summary.h"
 #include "batch/population_estimation.h"
+#include "batch/population_summary.h"
 #include "batch/writers.h"
 #include "engine/estimation.h"
 
@@ -26,21 +26,24 @@ const OptionSpec kSummaryOption = {
 const OptionSpec kGroupsOption = {"groups", 0, "A..B",
                                   "with --summary: the age groups averaged (default 20-24..35-39)"};
 
-const std::string_view kHelp =
-    "Usage: zelk estimate [OPTIONS] FILE...\n"
-    "\n"
-    "Estimates child mortality for every population of the FILEs (- for standard input):\n"
-    "data set files as NUVIR writes them (the file name identifies each), or tidy CSV files\n"
-    "with a header line and one row per population and age group, delimited by commas,\n"
-    "semicolons or tabs. CSV columns, in any order and letter case: age_group (15-19 ..\n"
-    "45-49), month, year, sex (1/2/3 or male/female/both), mean_age, title and deft (all\n"
-    "optional), and the data columns of a data type: women,ceb,surviving (1),\n"
-    "women,ceb,dead (2), women,surviving,dead (3), parity,proportion_dead (4) or\n"
-    "parity,average_surviving (5). Every other column is an identifier (or those --id\n"
-    "names): the rows that share all identifier values and the sex form one population.\n"
-    "Empty, NA, . and NaN mean no value.\n"
-    "\n"
-    "Options:\n";
+std::string help() {
+  return "Usage: zelk estimate [OPTIONS] FILE...\n"
+         "\n"
+         "Estimates child mortality for every population of the FILEs (- for standard input):\n"
+         "data set files as NUVIR writes them (the file name identifies each), or tidy CSV files\n"
+         "with a header line and one row per population and age group, delimited by commas,\n"
+         "semicolons or tabs. CSV columns, in any order and letter case: age_group (" +
+         std::string(vocabulary::age_group(1).label) + " ..\n" +
+         std::string(vocabulary::age_group(kAgeGroups).label) +
+         "), month, year, sex (1/2/3 or male/female/both), mean_age, title and deft (all\n"
+         "optional), and the data columns of a data type: women,ceb,surviving (1),\n"
+         "women,ceb,dead (2), women,surviving,dead (3), parity,proportion_dead (4) or\n"
+         "parity,average_surviving (5). Every other column is an identifier (or those --id\n"
+         "names): the rows that share all identifier values and the sex form one population.\n"
+         "Empty, NA, . and NaN mean no value.\n"
+         "\n"
+         "Options:\n";
+}
 
 const std::string_view kHelpEnd =
     "\n"
@@ -75,7 +78,7 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
   CommandSpec command;
   command.name = "estimate";
   command.options = specs;
-  command.help = std::string(kHelp);
+  command.help = help();
   command.help_end = std::string(kHelpEnd);
   command.read_options = [&](const ParsedArgs& parsed) {
     if (const auto f = parsed.values.find("format"); f != parsed.values.end()) {

@@ -312,6 +312,13 @@ bool parse_sex(std::string_view text, std::int32_t& value) {
   return parse_integer_text(text, value);
 }
 
+// "15-19, 20-24, ..., 45-49"
+std::string age_groups() {
+  return std::string(vocabulary::age_group(1).label) + ", " +
+         std::string(vocabulary::age_group(2).label) + ", ..., " +
+         std::string(vocabulary::age_group(kAgeGroups).label);
+}
+
 // "1, 2, 3, male, female or both"
 std::string sex_choices() {
   std::string codes, words;
@@ -559,8 +566,7 @@ int CsvPopulations::State::take_age_group(Open& p) {
   }
   const int group = age_group_of(label);
   if (group == 0) {
-    field_problem(p, column_name(Role::age_group), label,
-                  "is not an age group of 15-19, 20-24, ..., 45-49");
+    field_problem(p, column_name(Role::age_group), label, "is not an age group of " + age_groups());
     return 0;
   }
   long& seen = p.lines.group[static_cast<std::size_t>(group - 1)];

@@ -88,30 +88,24 @@ class DataSetFile : public PopulationStream {
 // at a time up to its line end.
 std::string read_first_line(const OpenFile& file) {
   std::string prefix;
-  char chunk[4096];
-  while (prefix.size() < kSniff && prefix.find('\n') == std::string::npos) {
-    const ssize_t n = records::read_some(file.fd, chunk, sizeof chunk);
-    if (n < 0) throw FileError(file.name + ": cannot be read: " + std::strerror(errno));
-    if (n == 0) break;
-    prefix.append(chunk, static_cast<std::size_t>(n));
-  }
+  if (!records::read_until(file.fd, prefix, [](const std::string& bytes) {
+        return bytes.size() >= kSniff || bytes.find('\n') != std::string::npos;
+      }))
+    throw FileError(file.name + ": cannot be read: " + std::strerror(errno));
   return prefix;
 }
 
 // The rest of a data set from a pipe, as far as the engine reads it: six lines are enough.
 std::string read_data_set_lines(const OpenFile& file, std::string bytes) {
-  char chunk[4096];
-  auto lines = [&] { return std::count(bytes.begin(), bytes.end(), '\n'); };
-  while (lines() < 6) {
-    const ssize_t n = records::read_some(file.fd, chunk, sizeof chunk);
-    if (n < 0) throw FileError(file.name + ": cannot be read: " + std::strerror(errno));
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-    if (bytes.size() > (std::size_t{1} << 24))
-      throw FileError(file.name +
-                      ": not a data set (its first lines are too long) and not a "
-                      "CSV with an age_group column");
-  }
+  constexpr std::size_t kLongest = std::size_t{1} << 24;
+  if (!records::read_until(file.fd, bytes, [](const std::string& read) {
+        return std::count(read.begin(), read.end(), '\n') >= 6 || read.size() > kLongest;
+      }))
+    throw FileError(file.name + ": cannot be read: " + std::strerror(errno));
+  if (bytes.size() > kLongest && std::count(bytes.begin(), bytes.end(), '\n') < 6)
+    throw FileError(file.name +
+                    ": not a data set (its first lines are too long) and not a "
+                    "CSV with an age_group column");
   return bytes;
 }
 

@@ -76,9 +76,13 @@ const Layout kTitleLine = {skip(9), literal("INPUT DATA FOR"), skip(1), text(72)
 const Layout kSexLine = {skip(9), text(16)};
 const Layout kDateLine = {
     skip(9), literal("ENUMERATION DATE: "), text(4), integer(4), record_break(), record_break()};
-const Layout kDefaultNote = {
-    record_break(), record_break(), skip(9),
-    literal("MEAN AGE AT MATERNITY WAS NOT GIVEN.  THE DEFAULT VALUE OF 27.0 WILL BE USED.")};
+const Layout kDefaultNote = {record_break(),
+                             record_break(),
+                             skip(9),
+                             literal("MEAN AGE AT MATERNITY WAS NOT GIVEN.  THE DEFAULT VALUE OF"),
+                             skip(1),
+                             real(4, 1),
+                             literal(" WILL BE USED.")};
 
 const Layout kCountRule = {skip(9), literal("---------"), skip(5), literal("---------"),
                            skip(6), literal("---------"), skip(6), literal("---------")};
@@ -187,7 +191,7 @@ void write_input_report(records::LineSink& out, const RunRecord& run) {
       write(out, kAverageData, {ages.lower, ages.upper, run.first_row[i], run.second_row[i]});
     }
   }
-  if (run.mean_age == 0) write(out, kDefaultNote);
+  if (run.mean_age == 0) write(out, kDefaultNote, {kDefaultMeanAge});
 }
 
 std::vector<int> failing_age_groups(const Averages& averages) {

@@ -1,8 +1,8 @@
 #include "engine/estimation.h"
 
 #include "engine/checks.h"
-#include "engine/report.h"
 #include "engine/placement.h"
+#include "engine/report.h"
 
 namespace zelk {
 
@@ -62,7 +62,7 @@ Estimation evaluate(const RunRecord& data, TableSource& tables) {
   }
   e.averages = convert(data.data_type, data.first_row, data.second_row, data.women);
   e.mean_age_default = data.mean_age == 0;
-  e.mean_age = e.mean_age_default ? 27.0 : data.mean_age;
+  e.mean_age = e.mean_age_default ? kDefaultMeanAge : data.mean_age;
   e.failing_groups = failing_age_groups(e.averages);
   if (!e.failing_groups.empty()) {
     e.fault = DataSetFault::averages;

@@ -101,6 +101,17 @@ ssize_t read_some(int fd, char* buffer, std::size_t size) {
   return n;
 }
 
+bool read_until(int fd, std::string& bytes, const std::function<bool(const std::string&)>& enough) {
+  char chunk[4096];
+  while (!enough(bytes)) {
+    const ssize_t n = read_some(fd, chunk, sizeof chunk);
+    if (n < 0) return false;
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 RecordReader::RecordReader(std::string_view bytes)
     : data_(bytes.data()), filled_(bytes.size()), at_end_(true) {}
 

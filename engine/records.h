@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ Layout repeat(int times, const Layout& group);
 // read(2) of at most `size` bytes, begun again when a signal interrupts it: the bytes read, 0
 // at the end, or -1 with errno set.
 ssize_t read_some(int fd, char* buffer, std::size_t size);
+// Appends what `fd` gives, a chunk at a time, until `enough(bytes)` or the end of the file;
+// false when a read fails (errno says why).
+bool read_until(int fd, std::string& bytes, const std::function<bool(const std::string&)>& enough);
 
 enum class ReadOutcome {
   ok,

@@ -29,13 +29,9 @@ struct Refusal {
 
 std::string read_all(int fd) {
   std::string text;
-  char buffer[4096];
-  while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) throw Refusal{std::string(kTableSetFileName) + ": " + std::strerror(errno)};
-    if (n == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
+  if (!records::read_until(fd, text, [](const std::string&) { return false; }))
+    throw Refusal{std::string(kTableSetFileName) + ": " + std::strerror(errno)};
+  return text;
 }
 
 std::vector<std::string_view> words(std::string_view line) {

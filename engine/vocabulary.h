@@ -14,6 +14,8 @@ constexpr int kFamilies = 9;
 // Families kFirstCoaleDemeny to kFamilies are the Coale-Demeny models, the others the
 // Tessaravendill models.
 constexpr int kFirstCoaleDemeny = 6;
+// The mean age at maternity taken when a data set gives none.
+constexpr double kDefaultMeanAge = 27.0;
 
 namespace vocabulary {
 
