@@ -103,6 +103,23 @@ test_that("bad input stops with a nuvir_error that names the place", {
   expect_error(estimate(panama, confidence = NaN), class = "nuvir_error")
 })
 
+test_that("a malformed frame is a nuvir_error, never a crash", {
+  uneven <- structure(list(age_group = panama$age_group, month = 1:3, year = panama$year),
+                      class = "data.frame")
+  expect_error(estimate(uneven), class = "nuvir_error", regexp = "column month has 3 rows")
+  empty_names <- structure(unclass(panama)[1:3], class = "data.frame")
+  expect_error(estimate(empty_names), class = "nuvir_error")
+})
+
+test_that("messages name the arguments of estimate(), not zelk's options", {
+  expect_error(estimate(panama, deft = -1), class = "nuvir_error",
+               regexp = "^deft must be a number above 0$")
+  expect_error(estimate(panama, confidence = 1), class = "nuvir_error",
+               regexp = "^confidence must be a number between 0 and 1$")
+  expect_error(estimate(within(panama, households <- 1), id = "region"), class = "nuvir_error",
+               regexp = "one id names")
+})
+
 test_that("numbers R gives but a CSV cannot hold fail their population, not the session", {
   for (value in list(NaN, Inf, -Inf, 1e308, .Machine$double.xmax, -1e-300)) {
     f <- panama
@@ -193,4 +210,22 @@ test_that("summarise_estimates() gives zelk estimate --summary, to the last bit"
   expect_error(summarise_estimates(regions), class = "nuvir_error", regexp = "estimate")
   west <- summarise_estimates(estimate(regions, families = "WEST"))
   expect_identical(unique(west$family), "WEST")
+})
+
+test_that("summarise_estimates() summarises the rows of x as they stand", {
+  file <- tempfile(fileext = ".csv")
+  file.copy(sample_file("regions.csv"), file)
+  x <- estimate(file)
+  whole <- summarise_estimates(x)
+  unlink(file)  # no file is read again
+  west <- summarise_estimates(x[x$family == "WEST", ])
+  expect_identical(west$q5, whole$q5[whole$family == "WEST"])
+  expect_identical(west$system_q5_min, west$q5)
+  edited <- x
+  edited$q5[edited$family == "WEST" & edited$age_group == "25-29"] <- 0.5
+  after <- summarise_estimates(edited)
+  changed <- after$family == "WEST"
+  expect_true(all(after$q5[changed] > whole$q5[changed]))
+  expect_identical(after$q5[!changed], whole$q5[!changed])
+  expect_identical(summarise_estimates(x[rev(seq_len(nrow(x))), ])$q5, rev(whole$q5))
 })
