@@ -1,6 +1,7 @@
 #include "batch/rows.h"
 
 #include <cmath>
+#include <utility>
 
 #include "batch/columns.h"
 #include "batch/population_summary.h"
@@ -37,6 +38,18 @@ void start_row(const Population& p, RowSink& sink) {
   for (std::size_t i = 0; i < p.identifiers.size(); ++i) sink.text(1 + i, p.identifiers[i]);
 }
 
+// An estimate row's cells after its first ones, each column known when compiling, so that
+// finding its value costs no dispatch.
+template <std::size_t... C>
+void estimate_cells(std::index_sequence<C...>, const Population& p, const PopulationResult& r,
+                    int family, int group, std::size_t first, RowSink& sink) {
+  auto cell = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+    ColumnCell at(sink, first + K);
+    cell_value(kColumns[K].id, p, r, family, group, at);
+  };
+  (cell(std::integral_constant<std::size_t, C>{}), ...);
+}
+
 }  // namespace
 
 std::vector<std::string> output_column_names(Stream stream,
@@ -70,10 +83,7 @@ void drive_estimate_rows(const Population& p, const PopulationResult& r,
   for (int family : families) {
     for (int group = 1; group <= kAgeGroups; ++group) {
       start_row(p, sink);
-      for (std::size_t c = 0; c < kColumns.size(); ++c) {
-        ColumnCell cell(sink, first + c);
-        cell_value(kColumns[c].id, p, r, family, group, cell);
-      }
+      estimate_cells(std::make_index_sequence<kColumns.size()>(), p, r, family, group, first, sink);
       sink.end_row();
     }
   }

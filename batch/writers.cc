@@ -1,6 +1,10 @@
 #include "batch/writers.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <memory>
 
 #include "batch/columns.h"
@@ -12,14 +16,19 @@
 namespace zelk::analysis {
 
 void append_number(std::string& out, double value) {
-  // Room for the longest, "-2.2250738585072014e-308".
-  char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
+  // Made in place: copied from a buffer of its own, the text would be read back right after
+  // its bytes were stored one by one, which stalls. Room for the longest,
+  // "-2.2250738585072014e-308".
+  const std::size_t at = out.size();
+  out.resize(at + 24);
+  const auto end = std::to_chars(out.data() + at, out.data() + out.size(), value).ptr;
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void append_csv_field(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // A loop, not find_first_of, which searches the four characters once for each of the text's.
+  auto plain = [](char c) { return c != ',' && c != '"' && c != '\r' && c != '\n'; };
+  if (std::all_of(text.begin(), text.end(), plain)) {
     out += text;
     return;
   }
@@ -41,9 +50,51 @@ void append_integer(std::string& out, long long value) {
 
 // ---- CSV ----
 
+// Where a population's numbers stand in its text, by their bits: its rows repeat many (its own
+// columns on each of them, an age group's for each family, q(1) as the first age group's q,
+// e0 as a level that is one), and copying a text costs a fraction of making it.
+class EarlierNumbers {
+ public:
+  // A new population's text starts at the end of `out`.
+  void start(const std::string& out) {
+    start_ = out.size();
+    if (++population_ == 0) {  // once in four billion populations
+      places_ = {};
+      population_ = 1;
+    }
+  }
+  void append(std::string& out, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    Place& place = places_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kPlaceBits)];
+    if (place.population == population_ && place.bits == bits) {
+      out.append(out.data() + start_ + place.at, place.size);
+      return;
+    }
+    const std::size_t at = out.size();
+    append_number(out, value);
+    place = {bits, static_cast<std::uint32_t>(at - start_), population_,
+             static_cast<std::uint32_t>(out.size() - at)};
+  }
+
+ private:
+  // Room for a population's own numbers and its age groups' across its rows.
+  static constexpr int kPlaceBits = 10;
+  struct Place {
+    std::uint64_t bits = 0;
+    std::uint32_t at = 0;          // from the population's start
+    std::uint32_t population = 0;  // 0: none
+    std::uint32_t size = 0;
+  };
+  std::size_t start_ = 0;
+  std::uint32_t population_ = 0;
+  std::array<Place, std::size_t{1} << kPlaceBits> places_{};
+};
+
 class CsvRows final : public RowSink {
  public:
-  explicit CsvRows(std::string& out) : out_(out) {}
+  CsvRows(std::string& out, EarlierNumbers& numbers) : out_(out), numbers_(numbers) {
+    numbers_.start(out);
+  }
   void begin_row() override {}
   void empty(std::size_t column) override { comma(column); }
   void text(std::size_t column, std::string_view value) override {
@@ -52,7 +103,7 @@ class CsvRows final : public RowSink {
   }
   void number(std::size_t column, double value) override {
     comma(column);
-    append_number(out_, value);
+    numbers_.append(out_, value);
   }
   void integer(std::size_t column, long long value) override {
     comma(column);
@@ -70,6 +121,7 @@ class CsvRows final : public RowSink {
     if (column > 0) out_ += ',';
   }
   std::string& out_;
+  EarlierNumbers& numbers_;
 };
 
 void csv_header(std::string& out, const std::vector<std::string>& names) {
@@ -86,10 +138,13 @@ class CsvWriter : public Writer {
     csv_header(out, output_column_names(Stream::estimates, names));
   }
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
-    CsvRows rows(out);
+    CsvRows rows(out, numbers_);
     drive_estimate_rows(p, r, rows);
   }
   void end(std::string&) override {}
+
+ private:
+  EarlierNumbers numbers_;
 };
 
 // ---- JSON ----
@@ -267,13 +322,14 @@ class SummaryCsvWriter : public Writer {
     csv_header(out, output_column_names(Stream::summary, names));
   }
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
-    CsvRows rows(out);
+    CsvRows rows(out, numbers_);
     drive_summary_rows(p, r, groups_, rows);
   }
   void end(std::string&) override {}
 
  private:
   GroupRange groups_;
+  EarlierNumbers numbers_;
 };
 
 // An object for each row.
