@@ -1,6 +1,6 @@
 #include "batch/check_message.h"
 
-#include "batch/writers.h"
+#include "batch/text.h"
 
 namespace zelk::analysis {
 

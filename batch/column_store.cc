@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "batch/rows.h"
 #include "batch/run_options.h"
 
 namespace zelk::analysis {
@@ -59,20 +60,6 @@ void ColumnStore::text(std::string_view value) {
   }
   index_.push_back(found);
   ++size_;
-}
-
-void ColumnStore::repeat_tail(std::size_t count, std::size_t times) {
-  if (count == 0 || count > size_) return;
-  size_ += count * times;
-  auto repeat = [&](auto& values) {
-    if (values.empty()) return;  // an empty column stays one
-    values.reserve(values.size() + count * times);
-    for (std::size_t t = 0; t < times; ++t)
-      values.insert(values.end(), values.end() - static_cast<std::ptrdiff_t>(count), values.end());
-  };
-  if (kind_ == Kind::text) repeat(index_);
-  if (kind_ == Kind::number) repeat(numbers_);
-  if (kind_ == Kind::integer || kind_ == Kind::boolean) repeat(ints_);
 }
 
 void ColumnStore::clear() {
@@ -204,8 +191,9 @@ struct Rows final : Destination::Chunk {
   std::vector<std::string> failures;
 };
 
-// Each population's rows into the chunk's stores, a cell at a time.
-class RowsFormatter final : public Destination::Formatter {
+// Each population's rows into the chunk's stores, a cell at a time, as the one row driver
+// gives them to every writer.
+class RowsFormatter final : public Destination::Formatter, RowSink {
  public:
   RowsFormatter(const std::vector<int>& families, const std::optional<GroupRange>& summary)
       : families_(families), summary_(summary) {}
@@ -215,70 +203,25 @@ class RowsFormatter final : public Destination::Formatter {
     Rows& rows = static_cast<Rows&>(into);
     ++rows.populations;
     if (r.failed) rows.failures.push_back(failure_message(p, r));
+    columns_ = rows.columns.data();
     if (summary_)
-      summary_rows(rows.columns, p, r);
+      drive_summary_rows(p, r, *summary_, families_, *this);
     else
-      estimate_rows(rows.columns, p, r);
+      drive_estimate_rows(p, r, families_, *this);
   }
 
  private:
-  static std::size_t first_cells(std::vector<ColumnStore>& columns, const Population& p) {
-    // Only the summary's rows: a few per population.
-    std::size_t c = 0;
-    columns[c++].integer(p.number);
-    for (const std::string& id : p.identifiers) columns[c++].text(id);
-    return c;
-  }
-
-  // Column by column, as each is a store of its own: a leading column of the population
-  // once, an age group's columns once per age group, the others for each family and group.
-  void estimate_rows(std::vector<ColumnStore>& columns, const Population& p,
-                     const PopulationResult& r) const {
-    std::size_t c = 0;
-    const std::size_t rows = r.failed ? 1 : families_.size() * kAgeGroups;
-    columns[c++].integer(p.number);
-    columns[c - 1].repeat_tail(1, rows - 1);
-    for (const std::string& id : p.identifiers) {
-      columns[c++].text(id);
-      columns[c - 1].repeat_tail(1, rows - 1);
-    }
-    if (r.failed) {
-      for (const Column& column : kColumns) failure_cell(column.id, r, columns[c++]);
-      return;
-    }
-    bool leading = true;
-    for (const Column& column : kColumns) {
-      ColumnStore& store = columns[c++];
-      leading = leading && column.scope == Scope::population;
-      if (leading) {
-        estimate_cell(column.id, p, r, families_[0], 1, store);
-        store.repeat_tail(1, rows - 1);
-      } else if (column.scope == Scope::age_group) {
-        for (int group = 1; group <= kAgeGroups; ++group)
-          estimate_cell(column.id, p, r, families_[0], group, store);
-        store.repeat_tail(kAgeGroups, families_.size() - 1);
-      } else {
-        for (int family : families_)
-          for (int group = 1; group <= kAgeGroups; ++group)
-            estimate_cell(column.id, p, r, family, group, store);
-      }
-    }
-  }
-
-  void summary_rows(std::vector<ColumnStore>& columns, const Population& p,
-                    const PopulationResult& r) const {
-    auto row = [&](int family, const FamilySummary* s) {
-      std::size_t c = first_cells(columns, p);
-      for (const SummaryColumn& column : kSummaryColumns)
-        summary_cell(column.id, p, r, *summary_, family, s, columns[c++]);
-    };
-    if (r.failed) return row(kFamilyOrder[0], nullptr);
-    const auto summaries = summarize(r, *summary_);
-    for (int family : families_) row(family, &summaries[static_cast<std::size_t>(family - 1)]);
-  }
+  void begin_row() override {}
+  void empty(std::size_t column) override { columns_[column].empty(); }
+  void text(std::size_t column, std::string_view value) override { columns_[column].text(value); }
+  void number(std::size_t column, double value) override { columns_[column].number(value); }
+  void integer(std::size_t column, long long value) override { columns_[column].integer(value); }
+  void boolean(std::size_t column, bool value) override { columns_[column].boolean(value); }
+  void end_row() override {}
 
   const std::vector<int>& families_;
   const std::optional<GroupRange>& summary_;
+  ColumnStore* columns_ = nullptr;
 };
 
 }  // namespace
@@ -314,12 +257,8 @@ std::unique_ptr<Destination::Formatter> ColumnDestination::make_formatter() {
 }
 
 void ColumnDestination::begin(const std::vector<std::string>& identifier_names) {
-  table_.names = {std::string(kPopulationColumn)};
-  table_.names.insert(table_.names.end(), identifier_names.begin(), identifier_names.end());
-  if (summary_)
-    for (const SummaryColumn& c : kSummaryColumns) table_.names.emplace_back(c.name);
-  else
-    for (const Column& c : kColumns) table_.names.emplace_back(c.name);
+  table_.names =
+      output_column_names(summary_ ? Stream::summary : Stream::estimates, identifier_names);
 }
 
 void ColumnDestination::write(Chunk& chunk) {

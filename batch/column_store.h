@@ -39,9 +39,6 @@ class ColumnStore final : public CellSink {
   // Room for about this many cells, made once the store knows its kind.
   void expect(std::size_t cells) { expected_ = cells; }
 
-  // The last `count` cells pushed, `times` times more, in their order.
-  void repeat_tail(std::size_t count, std::size_t times);
-
   // The cells of `later` after these; `later` is left empty, with its room kept.
   void append(ColumnStore& later);
   void clear();

@@ -164,39 +164,73 @@ inline std::string_view placement_status(Placement placement) {
 
 }  // namespace detail
 
-// Inlined wherever it is called, so that a column known when compiling costs no dispatch.
+namespace detail {
+
+// The cells of the estimate's sampling error: empty where the population's counts are unknown,
+// and an interval end of q(1), 4q1 or q(5) also where that end lies outside the table.
 template <class Sink>
-[[gnu::always_inline]] inline void cell_value(ColumnId column, const Population& population,
-                                              const PopulationResult& result, int family, int group,
-                                              Sink& sink) {
-  const RunRecord& data = population.data;
+[[gnu::always_inline]] inline void error_cell(ColumnId column, const AgeGroupEstimate& a,
+                                              const EstimateError* error, Sink& sink) {
+  if (!error) return sink.empty();
+  auto end = [&](const AgeGroupEstimate& placed, double AgeGroupEstimate::*measure) {
+    return placed.placement == Placement::in_table ? sink.number(placed.*measure) : sink.empty();
+  };
+  switch (column) {
+    case ColumnId::q_se:
+      return sink.number(error->se);
+    case ColumnId::q_lower:
+      return sink.number(error->interval.lower);
+    case ColumnId::q_upper:
+      return sink.number(error->interval.upper);
+    case ColumnId::q1_lower:
+      return end(error->lower, &AgeGroupEstimate::q1);
+    case ColumnId::q1_upper:
+      return end(error->upper, &AgeGroupEstimate::q1);
+    case ColumnId::q4_1_lower:
+      return end(error->lower, &AgeGroupEstimate::q4_1);
+    case ColumnId::q4_1_upper:
+      return end(error->upper, &AgeGroupEstimate::q4_1);
+    case ColumnId::q5_lower:
+      return end(error->lower, &AgeGroupEstimate::q5);
+    case ColumnId::q5_upper:
+      return end(error->upper, &AgeGroupEstimate::q5);
+    case ColumnId::q5_se:
+      return a.placement == Placement::in_table ? sink.number(error->q5_se) : sink.empty();
+    default:
+      return sink.empty();
+  }
+}
+
+// Why an estimate, or an end of its interval, lies outside its table; empty when none does.
+template <class Sink>
+inline void message_cell(const PopulationResult& result, int family, int group,
+                         const AgeGroupEstimate& a, const EstimateError* error, Sink& sink) {
+  const bool ends_in_table = !error || (error->lower.placement == Placement::in_table &&
+                                        error->upper.placement == Placement::in_table);
+  if (a.placement == Placement::in_table && ends_in_table) return sink.empty();
+  const TableSet set = result.estimation.table_set;
+  std::string text = outside_table_message(family, group, a, set);
+  if (error) {
+    const std::string ends =
+        interval_ends_message(family, group, a, *error, result.confidence, set);
+    if (!text.empty() && !ends.empty()) text += "; ";
+    text += ends;
+  }
+  return text.empty() ? sink.empty() : sink.text(text);
+}
+
+// The cells of the family and age group's estimate itself; the others go on to error_cell and
+// message_cell.
+template <class Sink>
+[[gnu::always_inline]] inline void estimate_value_cell(ColumnId column,
+                                                       const PopulationResult& result, int family,
+                                                       int group, Sink& sink) {
   const Estimation& e = result.estimation;
   const AgeGroupEstimate& a = e.estimates.at(family, group);
   const auto i = static_cast<std::size_t>(group - 1);
   const bool in_table = a.placement == Placement::in_table;
   const EstimateError* error = result.has_errors ? &result.error(family, group) : nullptr;
-  // An interval end placed in the table, or an empty cell.
-  auto end = [&](const AgeGroupEstimate& placed, double AgeGroupEstimate::*measure) {
-    return error && placed.placement == Placement::in_table ? sink.number(placed.*measure)
-                                                            : sink.empty();
-  };
   switch (column) {
-    case ColumnId::title:
-      return sink.text(detail::trimmed_title(data.title));
-    case ColumnId::enumeration_date:
-      return sink.number(decimal_date(data.month, data.year));
-    case ColumnId::sex:
-      return sink.text(vocabulary::sex(data.sex).word);
-    case ColumnId::mean_age:
-      return sink.number(e.mean_age);
-    case ColumnId::mean_age_default:
-      return sink.boolean(e.mean_age_default);
-    case ColumnId::data_type:
-      return sink.integer(data.data_type);
-    case ColumnId::life_tables:
-      return sink.text(table_set_name(e.table_set));
-    case ColumnId::deft:
-      return sink.number(result.deft);
     case ColumnId::family:
       return sink.text(family_name(family));
     case ColumnId::equations:
@@ -215,12 +249,6 @@ template <class Sink>
       return sink.number(a.multiplier);
     case ColumnId::q:
       return sink.number(a.q);
-    case ColumnId::q_se:
-      return error ? sink.number(error->se) : sink.empty();
-    case ColumnId::q_lower:
-      return error ? sink.number(error->interval.lower) : sink.empty();
-    case ColumnId::q_upper:
-      return error ? sink.number(error->interval.upper) : sink.empty();
     case ColumnId::t:
       return sink.number(a.time_reference);
     case ColumnId::reference_date:
@@ -235,35 +263,43 @@ template <class Sink>
       return in_table ? sink.number(a.q4_1) : sink.empty();
     case ColumnId::q5:
       return in_table ? sink.number(a.q5) : sink.empty();
-    case ColumnId::q1_lower:
-      return error ? end(error->lower, &AgeGroupEstimate::q1) : sink.empty();
-    case ColumnId::q1_upper:
-      return error ? end(error->upper, &AgeGroupEstimate::q1) : sink.empty();
-    case ColumnId::q4_1_lower:
-      return error ? end(error->lower, &AgeGroupEstimate::q4_1) : sink.empty();
-    case ColumnId::q4_1_upper:
-      return error ? end(error->upper, &AgeGroupEstimate::q4_1) : sink.empty();
-    case ColumnId::q5_lower:
-      return error ? end(error->lower, &AgeGroupEstimate::q5) : sink.empty();
-    case ColumnId::q5_upper:
-      return error ? end(error->upper, &AgeGroupEstimate::q5) : sink.empty();
-    case ColumnId::q5_se:
-      return error && in_table ? sink.number(error->q5_se) : sink.empty();
     case ColumnId::status:
-      return sink.text(detail::placement_status(a.placement));
-    case ColumnId::message: {
-      const bool ends_in_table = !error || (error->lower.placement == Placement::in_table &&
-                                            error->upper.placement == Placement::in_table);
-      if (in_table && ends_in_table) return sink.empty();
-      std::string text = outside_table_message(family, group, a, e.table_set);
-      if (error) {
-        const std::string ends =
-            interval_ends_message(family, group, a, *error, result.confidence, e.table_set);
-        if (!text.empty() && !ends.empty()) text += "; ";
-        text += ends;
-      }
-      return text.empty() ? sink.empty() : sink.text(text);
-    }
+      return sink.text(placement_status(a.placement));
+    case ColumnId::message:
+      return message_cell(result, family, group, a, error, sink);
+    default:
+      return error_cell(column, a, error, sink);
+  }
+}
+
+}  // namespace detail
+
+// Inlined wherever it is called, so that a column known when compiling costs no dispatch.
+template <class Sink>
+[[gnu::always_inline]] inline void cell_value(ColumnId column, const Population& population,
+                                              const PopulationResult& result, int family, int group,
+                                              Sink& sink) {
+  const RunRecord& data = population.data;
+  const Estimation& e = result.estimation;
+  switch (column) {
+    case ColumnId::title:
+      return sink.text(detail::trimmed_title(data.title));
+    case ColumnId::enumeration_date:
+      return sink.number(decimal_date(data.month, data.year));
+    case ColumnId::sex:
+      return sink.text(vocabulary::sex(data.sex).word);
+    case ColumnId::mean_age:
+      return sink.number(e.mean_age);
+    case ColumnId::mean_age_default:
+      return sink.boolean(e.mean_age_default);
+    case ColumnId::data_type:
+      return sink.integer(data.data_type);
+    case ColumnId::life_tables:
+      return sink.text(table_set_name(e.table_set));
+    case ColumnId::deft:
+      return sink.number(result.deft);
+    default:
+      return detail::estimate_value_cell(column, result, family, group, sink);
   }
 }
 

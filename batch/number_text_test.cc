@@ -1,25 +1,27 @@
-#include "batch/number_text.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
+
+#include "batch/writers.h"
 
 namespace zelk::analysis {
 namespace {
 
+// After text already there, which stays.
 std::string ours(double value) {
-  char text[kNumberTextSize];
-  return std::string(text, shortest_number_text(text, value));
+  std::string text = "x";
+  append_number(text, value);
+  return text.substr(1);
 }
 
 std::string standard(double value) {
-  char text[kNumberTextSize];
+  char text[40];
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
@@ -68,32 +70,6 @@ TEST(NumberText, AsTheStandardLibraryWritesIt) {
     v = std::round(unit(random) * 1e6) / (i % 7 + 1);
     ASSERT_EQ(ours(v), standard(v)) << standard(v);
   }
-}
-
-// The digits made with vector instructions are the portable ones: every group of four digits
-// in every place, and random halves.
-TEST(NumberText, SixteenDigitsAsThePortableWayMakesThem) {
-  auto same = [](std::uint32_t high, std::uint32_t low) {
-    const detail::SixteenDigits a = detail::sixteen_digits(high, low);
-    const detail::SixteenDigits b = detail::sixteen_digits_portable(high, low);
-    return a.first == b.first && a.last == b.last;
-  };
-  for (std::uint32_t v = 0; v < 10000; ++v)
-    for (std::uint32_t place : {1u, 10000u}) {
-      ASSERT_TRUE(same(v * place, 99999999 - v * place)) << v << " x " << place;
-      ASSERT_TRUE(same(99999999 - v * place, v * place)) << v << " x " << place;
-    }
-  std::mt19937 random(31122026);
-  std::uniform_int_distribution<std::uint32_t> eight(0, 99999999);
-  for (int i = 0; i < 1'000'000; ++i) {
-    const std::uint32_t high = eight(random), low = eight(random);
-    ASSERT_TRUE(same(high, low)) << high << " " << low;
-  }
-  const detail::SixteenDigits d = detail::sixteen_digits(12345678, 90123456);
-  char text[17] = {};
-  std::memcpy(text, &d.first, 8);
-  std::memcpy(text + 8, &d.last, 8);
-  EXPECT_STREQ(text, "1234567890123456");
 }
 
 }  // namespace

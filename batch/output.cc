@@ -50,7 +50,21 @@ void unwatch() {
   staged_set = 0;
 }
 
+int reserve_with_fallocate(int fd, off_t offset, off_t length) {
+#ifdef __linux__
+  return ::fallocate(fd, 0, offset, length);
+#else
+  (void)fd, (void)offset, (void)length;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
 }  // namespace
+
+namespace detail {
+int (*reserve_blocks)(int fd, off_t offset, off_t length) = reserve_with_fallocate;
+}  // namespace detail
 
 Output::Output(const std::optional<std::string>& target, int fd) {
   if (!target) {
@@ -94,16 +108,14 @@ Output::~Output() {
 void Output::reserve(std::size_t more) {
   const auto end = written_ + static_cast<off_t>(more);
   if (staged_.empty() || end <= reserved_) return;
-    // Blocks allocated a step ahead cost the file system less than ones found page by page as
-    // the text arrives (a fifth of the writing's time for an estimate's CSV). Only a help: a
-    // file system without it, or too little room, is left to the writes to report.
-#ifdef __linux__
+  // Blocks allocated a step ahead cost the file system less than ones found page by page as
+  // the text arrives (a fifth of the writing's time for an estimate's CSV). Only a help: a
+  // file system without it, or too little room, is left to the writes to report.
   const off_t step = std::clamp<off_t>(written_, off_t{1} << 20, off_t{64} << 20);
-  if (::fallocate(fd_, 0, written_, end + step - written_) == 0) {
+  if (detail::reserve_blocks(fd_, written_, end + step - written_) == 0) {
     reserved_ = end + step;
     return;
   }
-#endif
   reserve_failed_ = true;
 }
 
@@ -141,7 +153,9 @@ void Output::commit() {
   write_all(buffer_);
   buffer_.clear();
   if (staged_.empty()) return;
-  if (reserved_ > written_ && ::ftruncate(fd_, written_) != 0)
+  // Always: a reservation that failed part-way may have made the file longer than its bytes,
+  // with nothing to show for it here.
+  if (::ftruncate(fd_, written_) != 0)
     throw FileError(target_ + ": cannot be written: " + std::strerror(errno));
   // No fsync: the move keeps a failed or interrupted run from touching the old file; what
   // a crash of the machine leaves is the file system's affair, as for any other program.

@@ -10,6 +10,12 @@
 
 namespace zelk::analysis {
 
+namespace detail {
+// Reserves a staged file's blocks ahead of its bytes: fallocate, as a call of fallocate's form
+// (0 or -1 with errno), which a test replaces to fail part-way as a full disk does.
+extern int (*reserve_blocks)(int fd, off_t offset, off_t length);
+}  // namespace detail
+
 class Output {
  public:
   // No target: the file descriptor `fd` (standard output). Throws FileError when the staged
@@ -39,7 +45,7 @@ class Output {
   std::string target_;
   std::string staged_;
   // Of a staged file: the bytes written, and the size its blocks are allocated to ahead of
-  // them (cut back to what was written when it is complete).
+  // them. The file is cut to the bytes written when it is complete.
   off_t written_ = 0;
   off_t reserved_ = 0;
   bool reserve_failed_ = false;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "engine/folder_test_support.h"
@@ -44,6 +45,63 @@ TEST(Output, AFileOfManyPiecesHoldsThemAndNoMore) {
     out.write(std::string(200000, 'x'));
   }
   EXPECT_EQ(folder.read("out.csv"), expected);
+}
+
+// Stand-ins for fallocate: a staged file's reservation as it may go. A full disk can make the
+// file longer and still fail.
+int extend(int fd, off_t offset, off_t length) {
+  return ::ftruncate(fd, offset + length);
+}
+int extend_part_and_fail(int fd, off_t offset, off_t length) {
+  (void)::ftruncate(fd, offset + length / 2);
+  errno = ENOSPC;
+  return -1;
+}
+int extend_and_fail(int fd, off_t offset, off_t length) {
+  (void)::ftruncate(fd, offset + length);
+  errno = ENOSPC;
+  return -1;
+}
+int fail(int, off_t, off_t) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+TEST(Output, ACommittedFileEndsInItsLastByteHoweverItsRoomWasReserved) {
+  const struct {
+    const char* name;
+    int (*reserve)(int, off_t, off_t);
+  } cases[] = {
+      {"extended", extend},
+      {"extended part-way, then failed", extend_part_and_fail},
+      {"failed", fail},
+      {"extended, then failed", extend_and_fail},
+  };
+  const auto fallocate = detail::reserve_blocks;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    detail::reserve_blocks = c.reserve;
+    TempFolder folder;
+    const std::string target = (folder.path() / "out.csv").string();
+    std::string expected;
+    {
+      Output out(target, STDOUT_FILENO);
+      // Less than the first reservation (a megabyte ahead), in pieces large and small.
+      for (int i = 0; i < 6; ++i) {
+        const std::string piece(i % 2 ? 150000 : 700, static_cast<char>('a' + i % 26));
+        expected += piece;
+        out.write(piece);
+      }
+      out.buffer() += "end\n";
+      expected += "end\n";
+      out.commit();
+    }
+    detail::reserve_blocks = fallocate;
+    const std::string written = folder.read("out.csv");
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected) << "ends in '" << written.substr(written.size() - 4) << "'";
+  }
+  detail::reserve_blocks = fallocate;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <utility>
 
-#include "batch/columns.h"
+#include "engine/vocabulary.h"
 
 namespace zelk::analysis {
 
@@ -35,7 +35,7 @@ std::string outside_text(std::string subject, int family, int group, const AgeGr
   std::string text = std::move(subject);
   text += above ? " is above the highest" : " is below the lowest";
   text += " mortality of the ";
-  text += family_name(family);
+  text += vocabulary::family(family).token;
   text += " table";
   if (set == TableSet::extended) text += " of the extended set";
   const bool level = set == TableSet::y1983 && family >= kFirstCoaleDemeny;

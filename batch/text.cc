@@ -1,5 +1,7 @@
 #include "batch/text.h"
 
+#include <charconv>
+
 #include "engine/vocabulary.h"
 
 namespace zelk::analysis {
@@ -66,10 +68,18 @@ int age_group_of(std::string_view label) {
 
 int family_named(std::string_view name) {
   for (const vocabulary::Family& f : vocabulary::kFamilyNames)
-    if (equal_ignoring_case(name, f.token) ||
-        equal_ignoring_case(name, f.heading))
-      return f.number;
+    if (equal_ignoring_case(name, f.token) || equal_ignoring_case(name, f.heading)) return f.number;
   return 0;
+}
+
+void append_number(std::string& out, double value) {
+  // Made in place: copied from a buffer of its own, the text would be read back right after
+  // its bytes were stored one by one, which stalls. Room for the longest,
+  // "-2.2250738585072014e-308".
+  const std::size_t at = out.size();
+  out.resize(at + 24);
+  const auto end = std::to_chars(out.data() + at, out.data() + out.size(), value).ptr;
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 }  // namespace zelk::analysis

@@ -11,6 +11,8 @@ std::string_view trim_blanks(std::string_view text);
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 bool ends_with_ignoring_case(std::string_view text, std::string_view ending);
 bool valid_utf8(std::string_view text);
+// Appends the shortest text that reads back to the same double.
+void append_number(std::string& out, double value);
 // 1..7 for "15-19" .. "45-49" (blanks around allowed); 0 for anything else.
 int age_group_of(std::string_view label);
 // 1..9 for a family's token or heading ("LATIN_AM", "latin am"); 0 for anything else.

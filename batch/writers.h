@@ -10,6 +10,7 @@
 
 #include "batch/population.h"
 #include "batch/population_estimation.h"
+#include "batch/text.h"  // append_number
 
 namespace zelk::analysis {
 
@@ -32,8 +33,6 @@ struct GroupRange;
 // per row).
 std::unique_ptr<Writer> make_summary_writer(Format format, const GroupRange& groups);
 
-// Appends the shortest text that reads back to the same double.
-void append_number(std::string& out, double value);
 // A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a line end.
 void append_csv_field(std::string& out, std::string_view text);
 

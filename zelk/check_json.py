@@ -24,8 +24,8 @@ failing = ("region,age_group,month,year,sex,women,ceb,surviving,title\n" +
            "".join(f'"{long_name}",{g},7,1980,3,1000,500,450,\n' for g in groups))
 
 
-def run(fmt):
-    p = subprocess.run([zelk, "estimate", "--tables", data, "-f", fmt] + inputs,
+def run(output_format):
+    p = subprocess.run([zelk, "estimate", "--tables", data, "-f", output_format] + inputs,
                        input=failing.encode(), capture_output=True)
     assert p.returncode == 1, (p.returncode, p.stderr)
     return p.stdout.decode()
