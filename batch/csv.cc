@@ -106,26 +106,73 @@ bool CsvRecords::fill() {
   return true;
 }
 
-bool CsvRecords::next(std::vector<std::string>& fields) {
-  // The next byte, or -1 at the end.
-  auto peek = [&]() -> int {
-    if (position_ == filled_ && !fill()) return -1;
-    return static_cast<unsigned char>(data_[position_]);
-  };
-  if (!started_) {
-    // A byte order mark is no part of the first field. (The first read of a file holds its
-    // first three bytes.)
-    started_ = true;
-    if (peek() >= 0 && filled_ - position_ >= 3 &&
-        std::string_view(data_ + position_, 3) == "\xEF\xBB\xBF")
-      position_ += 3;
-    if (delimiter_ == 0) {
-      // The header line tells, as far as the first read holds it.
-      const std::string_view rest(data_ + position_, filled_ - position_);
-      delimiter_ = header_delimiter(rest.substr(0, rest.find('\n')));
-    }
+int CsvRecords::peek() {
+  if (position_ == filled_ && !fill()) return -1;
+  return static_cast<unsigned char>(data_[position_]);
+}
+
+void CsvRecords::start() {
+  // A byte order mark is no part of the first field. (The first read of a file holds its
+  // first three bytes.)
+  started_ = true;
+  if (peek() >= 0 && filled_ - position_ >= 3 &&
+      std::string_view(data_ + position_, 3) == "\xEF\xBB\xBF")
+    position_ += 3;
+  if (delimiter_ == 0) {
+    // The header line tells, as far as the first read holds it.
+    const std::string_view rest(data_ + position_, filled_ - position_);
+    delimiter_ = header_delimiter(rest.substr(0, rest.find('\n')));
   }
-  const char delimiter = delimiter_;
+}
+
+// From its opening quote to the byte after the closing one; returns that byte (-1 at the end).
+int CsvRecords::quoted_field(std::string& field) {
+  ++position_;
+  for (;;) {
+    const int c = peek();
+    if (c < 0) {
+      line_ = record_line_;
+      fail("a quoted field is not closed");
+    }
+    ++position_;
+    if (c == '"') {
+      if (peek() != '"') break;
+      ++position_;
+      field += '"';
+      continue;
+    }
+    if (c == '\n') ++line_;
+    field += static_cast<char>(c);
+  }
+  int c = peek();
+  if (c == '\r') {
+    ++position_;
+    c = peek();
+    if (c != '\n') fail("text after the closing quote of a field");
+  }
+  if (c >= 0 && c != delimiter_ && c != '\n') fail("text after the closing quote of a field");
+  return c;
+}
+
+// Up to the delimiter or line end, taken a run at a time; returns the byte after it.
+int CsvRecords::plain_field(std::string& field) {
+  for (;;) {
+    if (position_ == filled_ && !fill()) break;
+    const char* begin = data_ + position_;
+    const std::size_t available = filled_ - position_;
+    std::size_t n = 0;
+    while (n < available && begin[n] != delimiter_ && begin[n] != '\n') ++n;
+    field.append(begin, n);
+    position_ += n;
+    if (n < available) break;
+  }
+  const int c = peek();
+  if (!field.empty() && field.back() == '\r' && (c == '\n' || c < 0)) field.pop_back();
+  return c;
+}
+
+bool CsvRecords::next(std::vector<std::string>& fields) {
+  if (!started_) start();
   for (;;) {
     std::size_t count = 0;  // the fields' strings are used again, with their room
     if (peek() < 0) return false;
@@ -135,53 +182,11 @@ bool CsvRecords::next(std::vector<std::string>& fields) {
       std::string& field = count < fields.size() ? fields[count] : fields.emplace_back();
       field.clear();
       ++count;
-      int c = peek();
-      if (c == '"') {
-        blank = false;
-        ++position_;
-        for (;;) {
-          c = peek();
-          if (c < 0) {
-            line_ = record_line_;
-            fail("a quoted field is not closed");
-          }
-          ++position_;
-          if (c == '"') {
-            if (peek() == '"') {
-              ++position_;
-              field += '"';
-              continue;
-            }
-            break;
-          }
-          if (c == '\n') ++line_;
-          field += static_cast<char>(c);
-        }
-        c = peek();
-        if (c == '\r') {
-          ++position_;
-          c = peek();
-          if (c != '\n') fail("text after the closing quote of a field");
-        }
-        if (c >= 0 && c != delimiter && c != '\n') fail("text after the closing quote of a field");
-      } else {
-        // Unquoted: up to the delimiter or line end, taken a run at a time.
-        for (;;) {
-          if (position_ == filled_ && !fill()) break;
-          const char* begin = data_ + position_;
-          const std::size_t available = filled_ - position_;
-          std::size_t n = 0;
-          while (n < available && begin[n] != delimiter && begin[n] != '\n') ++n;
-          field.append(begin, n);
-          position_ += n;
-          if (n < available) break;
-        }
-        c = peek();
-        if (!field.empty() && field.back() == '\r' && (c == '\n' || c < 0)) field.pop_back();
-        if (!field.empty()) blank = false;
-      }
+      const bool quoted = peek() == '"';
+      const int c = quoted ? quoted_field(field) : plain_field(field);
+      if (quoted || !field.empty()) blank = false;
       if (!valid_utf8(field)) fail("field " + std::to_string(count) + " is not UTF-8 text");
-      if (c == delimiter) {
+      if (c == delimiter_) {
         ++position_;
         blank = false;
         continue;
@@ -411,7 +416,16 @@ struct CsvPopulations::State {
   Open& population_of_row();
   int take_age_group(Open& p);  // 1..7, or 0
   bool agree_on_values(Open& p);
+  bool agree_on_date(Open& p);
+  bool agree_on_numbers(Open& p);
+  template <class Value>
+  void agree(Open& p, std::string_view column, long& given_line, Value value, Value& into,
+             const std::string& text);
+  static bool new_text(const std::string& text, long given_line, std::string& first_text);
   int take_data_type(Open& p);  // 1..5, or 0
+  int filled_columns() const;
+  int type_of_columns(Open& p, int filled);
+  void other_type_problem(Open& p, int filled, int type);
   void take_numbers(Open& p, int data_type, int group);
 
   const std::string* field(int at_slot) const {
@@ -580,34 +594,38 @@ int CsvPopulations::State::take_age_group(Open& p) {
   return group;
 }
 
-// Every row gives the date; the mean age, title and design factor may stand on any row of
-// the population. Where a value stands on several rows they must agree. The row goes no
-// further when a value cannot be read.
-bool CsvPopulations::State::agree_on_values(Open& p) {
-  RunRecord& data = p.population.data;
-  auto agree = [&](std::string_view column, long& given_line, auto value, auto& into,
-                   const std::string& text) {
-    if (given_line == 0) {
-      given_line = line;
-      into = value;
-    } else if (value != into) {
-      field_problem(
-          p, column, text,
-          "differs from the value on " + places().bare(given_line) + " of the same population");
-    }
-  };
-  // Whether `text` is to be read: not the text first given.
-  auto new_text = [](const std::string& text, long given_line, std::string& first_text) {
-    if (given_line != 0 && text == first_text) return false;
-    if (given_line == 0) first_text = text;
-    return true;
-  };
+// A value of the population given on this row: kept when it is the first, else it must
+// agree with the first.
+template <class Value>
+void CsvPopulations::State::agree(Open& p, std::string_view column, long& given_line, Value value,
+                                  Value& into, const std::string& text) {
+  if (given_line == 0) {
+    given_line = line;
+    into = value;
+  } else if (value != into) {
+    field_problem(
+        p, column, text,
+        "differs from the value on " + places().bare(given_line) + " of the same population");
+  }
+}
+
+// Whether `text` is to be read: not the text first given.
+bool CsvPopulations::State::new_text(const std::string& text, long given_line,
+                                     std::string& first_text) {
+  if (given_line != 0 && text == first_text) return false;
+  if (given_line == 0) first_text = text;
+  return true;
+}
+
+// Every row gives the month and the year, as whole numbers.
+bool CsvPopulations::State::agree_on_date(Open& p) {
   struct IntegerField {
     Role role;
     long* line;
     std::string* text;
     std::int32_t* value;
   };
+  RunRecord& data = p.population.data;
   const IntegerField integers[] = {{Role::month, &p.lines.month, &p.month_text, &data.month},
                                    {Role::year, &p.year_line, &p.year_text, &data.year}};
   for (const IntegerField& i : integers) {
@@ -622,16 +640,23 @@ bool CsvPopulations::State::agree_on_values(Open& p) {
       field_problem(p, column_name(i.role), text, "is not a whole number");
       return false;
     }
-    agree(column_name(i.role), *i.line, value, *i.value, text);
+    agree(p, column_name(i.role), *i.line, value, *i.value, text);
   }
+  return true;
+}
+
+// The mean age and the design factor, on any row that gives them.
+bool CsvPopulations::State::agree_on_numbers(Open& p) {
   struct OptionalNumber {
     Role role;
     long* line;
     std::string* text;
+    double* value;
   };
   for (const OptionalNumber& o :
-       {OptionalNumber{Role::mean_age, &p.lines.mean_age, &p.mean_age_text},
-        OptionalNumber{Role::deft, &p.deft_line, &p.deft_text}}) {
+       {OptionalNumber{Role::mean_age, &p.lines.mean_age, &p.mean_age_text,
+                       &p.population.data.mean_age},
+        OptionalNumber{Role::deft, &p.deft_line, &p.deft_text, &p.deft}}) {
     const std::string* text = field(slot(o.role));
     if (!text || is_missing_value(*text) || !new_text(*text, *o.line, *o.text)) continue;
     double value = 0;
@@ -639,81 +664,99 @@ bool CsvPopulations::State::agree_on_values(Open& p) {
       field_problem(p, column_name(o.role), *text, "is not a number");
       return false;
     }
-    if (o.role == Role::mean_age) {
-      agree(column_name(o.role), *o.line, value, data.mean_age, *text);
-    } else if (!(value > 0)) {
+    if (o.role == Role::deft && !(value > 0)) {
       field_problem(p, column_name(o.role), *text, "is not a design factor (more than 0)");
       return false;
-    } else {
-      agree(column_name(o.role), *o.line, value, p.deft, *text);
+    }
+    agree(p, column_name(o.role), *o.line, value, *o.value, *text);
+  }
+  return true;
+}
+
+// Every row gives the date; the mean age, title and design factor may stand on any row of
+// the population. Where a value stands on several rows they must agree. The row goes no
+// further when a value cannot be read.
+bool CsvPopulations::State::agree_on_values(Open& p) {
+  if (!agree_on_date(p) || !agree_on_numbers(p)) return false;
+  if (const std::string* text = field(slot(Role::title)); text && !is_missing_value(*text))
+    agree(p, column_name(Role::title), p.title_line, *text, p.population.data.title, *text);
+  return p.population.problem.empty();
+}
+
+// Whether the data columns filled are those of the type (with the women it may add).
+static bool fits(int filled, const vocabulary::DataType& t) {
+  return (filled & ~optional_mask(t)) == mask_of(t);
+}
+
+// The data columns a row fills, as a mask.
+int CsvPopulations::State::filled_columns() const {
+  int filled = 0;
+  for (const vocabulary::QuantityNames& q : vocabulary::kQuantities)
+    if (const std::string* text = field(slot(q.quantity)); text && !is_missing_value(*text))
+      filled |= bit(q.quantity);
+  return filled;
+}
+
+// The type of a row of a population that has none yet, from the columns it fills; 0, with
+// the population's problem, when they tell none.
+int CsvPopulations::State::type_of_columns(Open& p, int filled) {
+  int type = 0;
+  int within = 0;                       // data types all of whose columns are filled
+  int covering = 0, covering_type = 0;  // data types that hold every column filled
+  for (const vocabulary::DataType& t : vocabulary::kDataTypes) {
+    if (fits(filled, t) && type == 0) type = t.number;
+    if ((mask_of(t) & filled) == mask_of(t)) ++within;
+    if (filled != 0 && (filled & ~(mask_of(t) | optional_mask(t))) == 0) {
+      ++covering;
+      covering_type = t.number;
     }
   }
-  if (const std::string* text = field(slot(Role::title)); text && !is_missing_value(*text))
-    agree(column_name(Role::title), p.title_line, *text, data.title, *text);
-  return p.population.problem.empty();
+  if (type == 0 && within == 0 && covering == 1) type = covering_type;
+  if (type != 0) return type;
+  if (filled == 0)
+    problem(p, at_line() + ": no data column is filled; a row needs " + data_type_list());
+  else if (within > 0)
+    problem(p, at_line() + ": the data columns filled (" + mask_names(filled) +
+                   ") are those of more than one data type; fill the columns of one");
+  else
+    problem(p, at_line() + ": the data columns filled (" + mask_names(filled) +
+                   ") are not those of a data type; a row needs " + data_type_list());
+  return 0;
+}
+
+// Why a row's columns are not those of the population's (or the header's) data type.
+void CsvPopulations::State::other_type_problem(Open& p, int filled, int type) {
+  const vocabulary::DataType& t = vocabulary::data_type(type);
+  const int missing = mask_of(t) & ~filled;
+  const int extra = filled & ~(mask_of(t) | optional_mask(t));
+  if (extra == 0 || (missing != 0 && p.data_type == 0)) {
+    for (int i = 0; i < kQuantities; ++i)
+      if (missing & (1 << i)) return no_value(p, column_name(static_cast<Quantity>(i)));
+  }
+  if (p.data_type == 0)
+    return problem(p, at_line() + ": the data columns filled (" + mask_names(filled) +
+                          ") are those of more than one data type; fill the columns of one");
+  int other = 0;
+  for (const vocabulary::DataType& d : vocabulary::kDataTypes)
+    if (fits(filled, d)) other = d.number;
+  problem(p, at_line() + ": data columns of data type " +
+                 (other ? std::to_string(other) + " (" +
+                              mask_names(mask_of(vocabulary::data_type(other))) + ")"
+                        : "none (" + mask_names(filled) + ")") +
+                 ", where " + places().bare(p.data_type_line) +
+                 " of the same population has data type " + std::to_string(p.data_type) + " (" +
+                 mask_names(mask_of(t)) + ")");
 }
 
 // The data type is the one whose columns a row fills, the same on every row of a population:
 // the header's, when it holds the columns of one type only.
 int CsvPopulations::State::take_data_type(Open& p) {
-  int filled = 0;
-  for (const vocabulary::QuantityNames& q : vocabulary::kQuantities)
-    if (const std::string* text = field(slot(q.quantity)); text && !is_missing_value(*text))
-      filled |= bit(q.quantity);
-  auto fits = [filled](const vocabulary::DataType& t) {
-    return (filled & ~optional_mask(t)) == mask_of(t);
-  };
+  const int filled = filled_columns();
   int type = p.data_type != 0 ? p.data_type : header_type;
-  int within = 0;                       // data types all of whose columns are filled
-  int covering = 0, covering_type = 0;  // data types that hold every column filled
-  if (type == 0) {
-    for (const vocabulary::DataType& t : vocabulary::kDataTypes) {
-      if (fits(t) && type == 0) type = t.number;
-      if ((mask_of(t) & filled) == mask_of(t)) ++within;
-      if (filled != 0 && (filled & ~(mask_of(t) | optional_mask(t))) == 0) {
-        ++covering;
-        covering_type = t.number;
-      }
-    }
-    if (type == 0 && within == 0 && covering == 1) type = covering_type;
-  }
-  if (type == 0) {
-    if (filled == 0)
-      problem(p, at_line() + ": no data column is filled; a row needs " + data_type_list());
-    else if (within > 0)
-      problem(p, at_line() + ": the data columns filled (" + mask_names(filled) +
-                     ") are those of more than one data type; fill the columns of one");
-    else
-      problem(p, at_line() + ": the data columns filled (" + mask_names(filled) +
-                     ") are not those of a data type; a row needs " + data_type_list());
-    return 0;
-  }
-  const vocabulary::DataType& t = vocabulary::data_type(type);
-  if (!fits(t)) {
-    const int missing = mask_of(t) & ~filled;
-    const int extra = filled & ~(mask_of(t) | optional_mask(t));
-    if (extra == 0 || (missing != 0 && p.data_type == 0)) {
-      for (int i = 0; i < kQuantities; ++i)
-        if (missing & (1 << i)) {
-          no_value(p, column_name(static_cast<Quantity>(i)));
-          return 0;
-        }
-    }
-    if (p.data_type == 0) {
-      problem(p, at_line() + ": the data columns filled (" + mask_names(filled) +
-                     ") are those of more than one data type; fill the columns of one");
-      return 0;
-    }
-    int other = 0;
-    for (const vocabulary::DataType& d : vocabulary::kDataTypes)
-      if (fits(d)) other = d.number;
-    problem(p, at_line() + ": data columns of data type " +
-                   (other ? std::to_string(other) + " (" +
-                                mask_names(mask_of(vocabulary::data_type(other))) + ")"
-                          : "none (" + mask_names(filled) + ")") +
-                   ", where " + places().bare(p.data_type_line) +
-                   " of the same population has data type " + std::to_string(p.data_type) + " (" +
-                   mask_names(mask_of(t)) + ")");
+  if (type == 0) type = type_of_columns(p, filled);
+  if (type == 0) return 0;
+  if (!fits(filled, vocabulary::data_type(type))) {
+    other_type_problem(p, filled, type);
     return 0;
   }
   if (p.data_type == 0) {

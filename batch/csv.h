@@ -54,6 +54,11 @@ class CsvRecords final : public FieldSource {
 
  private:
   bool fill();
+  // The next byte, or -1 at the end.
+  int peek();
+  void start();
+  int quoted_field(std::string& field);
+  int plain_field(std::string& field);
   [[noreturn]] void fail(const std::string& what) const;
 
   int fd_;
