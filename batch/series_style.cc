@@ -1,6 +1,8 @@
 #include "batch/series_style.h"
 
 #include <array>
+#include <cstdio>
+#include <iterator>
 
 namespace zelk::chart {
 
@@ -15,14 +17,25 @@ constexpr std::array<Colour, 7> kPalette = {{{0, 0, 0},
                                              {204, 121, 167},
                                              {230, 159, 0},
                                              {86, 180, 233}}};
-constexpr std::array<Shape, 6> kShapes = {Shape::circle,  Shape::square,        Shape::triangle_up,
-                                          Shape::diamond, Shape::triangle_down, Shape::hexagon};
 const std::array<std::vector<double>, 4> kDashes = {{{}, {7, 3}, {2, 2.5}, {9, 3, 2, 3}}};
 
 }  // namespace
 
 SeriesStyle series_style(std::size_t i) {
-  return {kPalette[i % kPalette.size()], kShapes[i % kShapes.size()], kDashes[i % kDashes.size()]};
+  return {kPalette[i % kPalette.size()], kShapes[i % std::size(kShapes)],
+          kDashes[i % kDashes.size()]};
+}
+
+std::string_view shape_name(Shape shape) {
+  static constexpr std::string_view names[] = {"circle",  "square",        "triangle_up",
+                                               "diamond", "triangle_down", "hexagon"};
+  return names[static_cast<std::size_t>(shape)];
+}
+
+std::string colour_text(Colour colour) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colour.r, colour.g, colour.b);
+  return hex;
 }
 
 std::vector<Point> shape_outline(Shape shape, double r) {

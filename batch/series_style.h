@@ -4,6 +4,8 @@
 // black and white.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelk::chart {
@@ -31,5 +33,12 @@ struct SeriesStyle {
   std::vector<double> dash;  // empty: solid
 };
 SeriesStyle series_style(std::size_t i);
+
+// Every shape, and its name ("circle", "triangle_up", ...).
+inline constexpr Shape kShapes[] = {Shape::circle,  Shape::square,        Shape::triangle_up,
+                                    Shape::diamond, Shape::triangle_down, Shape::hexagon};
+std::string_view shape_name(Shape shape);
+// "#0072B2"
+std::string colour_text(Colour colour);
 
 }  // namespace zelk::chart

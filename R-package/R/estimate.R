@@ -107,7 +107,7 @@ estimate_input <- function(data, id, life_tables, deft, confidence, families, ca
                   deft = one_number(deft, "deft", call),
                   confidence = one_number(confidence, "confidence", call),
                   families = if (is.null(families)) character() else families,
-                  groups = NULL, jobs = as.integer(getOption("nuvir.jobs", 0L)))
+                  jobs = as.integer(getOption("nuvir.jobs", 0L)))
   if (is.character(data) && is.null(dim(data)) && !is.object(data)) {
     if (!length(data) || anyNA(data)) nuvir_stop("data names no file", call)
     list(frame = NULL, files = path.expand(data), options = options)

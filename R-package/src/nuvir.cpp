@@ -3,24 +3,19 @@
 // point returns either its value or list(error =).
 #include <Rcpp.h>
 
-#include <charconv>
-#include <cstdio>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/column_store.h"
 #include "batch/csv.h"
+#include "batch/data_set_table.h"
+#include "batch/output.h"
 #include "batch/population_summary.h"
 #include "batch/run_options.h"
 #include "batch/series_style.h"
 #include "batch/text.h"
-#include "batch/writers.h"
-#include "engine/dataset.h"
 #include "engine/estimation.h"
-#include "engine/records.h"
-#include "engine/vocabulary.h"
 
 namespace {
 
@@ -131,16 +126,6 @@ RunOptions run_options(const Rcpp::List& o) {
     if (family == 0) throw UsageError("families: unknown family '" + name + "'");
     run.families.push_back(family);
   }
-  if (!Rf_isNull(o["groups"])) {
-    const std::string groups = Rcpp::as<std::string>(o["groups"]);
-    const std::optional<GroupRange> range = group_range_named(groups);
-    if (!range)
-      throw UsageError(
-          "groups needs two age groups A..B, A not after B (such as 20-24..35-39), "
-          "not '" +
-          groups + "'");
-    run.summary = *range;
-  }
   const int jobs = Rcpp::as<int>(o["jobs"]);
   run.jobs = jobs > 0 ? jobs : default_jobs();
   return run;
@@ -206,11 +191,11 @@ Rcpp::List r_columns(const ColumnTable& table) {
   return columns;
 }
 
+// Written beside `path` and moved over it once whole, as zelk writes its -o FILE.
 void write_file(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw FileError(path + ": cannot be written");
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !ok) throw FileError(path + ": cannot be written");
+  Output output(path, -1);
+  output.write(text);
+  output.commit();
 }
 
 template <class Body>
@@ -302,8 +287,7 @@ Rcpp::List nuvir_summarise(Rcpp::List x, std::string groups_text, double confide
     const std::optional<GroupRange> groups = group_range_named(groups_text);
     if (!groups)
       throw UsageError(
-          "groups needs two age groups A..B, A not after B (such as 20-24..35-39), "
-          "not '" +
+          "groups needs two age groups A..B, A not after B (such as 20-24..35-39), not '" +
           groups_text + "'");
     if (!is_confidence(confidence)) throw UsageError("confidence must be a number between 0 and 1");
     const std::vector<RowSummary> summaries = summarize_rows(estimate_rows(x), *groups, confidence);
@@ -329,38 +313,17 @@ Rcpp::List nuvir_summarise(Rcpp::List x, std::string groups_text, double confide
 // [[Rcpp::export(name = ".nuvir_read_data_set")]]
 Rcpp::List nuvir_read_data_set(std::string path) {
   return guarded([&] {
-    const std::unique_ptr<PopulationStream> inputs = open_inputs({path}, -1);
-    if (inputs->identifier_names() != std::vector<std::string>{"data_set"})
-      throw FileError(path + ": not a data set file (its first line names an age_group column)");
-    Population p;
-    if (!inputs->next(p)) throw FileError(path + ": the data set is empty");
-    if (!p.problem.empty()) throw FileError(p.problem);
-    const RunRecord& d = p.data;
-    const bool known = vocabulary::is_data_type(d.data_type);
-    Rcpp::CharacterVector names(3);
-    if (known) {
-      const vocabulary::DataType& t = vocabulary::data_type(d.data_type);
-      names[0] = std::string(vocabulary::names(t.first).column);
-      names[1] = std::string(vocabulary::names(t.second).column);
-      names[2] = t.counts ? "women" : "";
-    }
-    std::string sex = vocabulary::is_sex(d.sex) ? std::string(vocabulary::sex(d.sex).word)
-                                                : std::to_string(d.sex);
-    const auto end = d.title.find_last_not_of(' ');
-    const std::string title = end == std::string::npos ? "" : d.title.substr(0, end + 1);
-    Rcpp::CharacterVector groups(kAgeGroups);
+    const DataSetColumns d = read_data_set_columns(path);
+    Rcpp::CharacterVector groups(kAgeGroups), title(1);
     for (int g = 1; g <= kAgeGroups; ++g) groups[g - 1] = std::string(age_group_label(g));
-    Rcpp::CharacterVector title_r(1);
-    SET_STRING_ELT(title_r, 0, r_string(title));
+    SET_STRING_ELT(title, 0, r_string(d.title));
     return Rcpp::List::create(
-        Rcpp::Named("title") = title_r, Rcpp::Named("month") = d.month,
-        Rcpp::Named("year") = d.year, Rcpp::Named("sex") = sex,
-        Rcpp::Named("mean_age") = d.mean_age == 0 ? NA_REAL : d.mean_age,
+        Rcpp::Named("title") = title, Rcpp::Named("month") = d.month, Rcpp::Named("year") = d.year,
+        Rcpp::Named("sex") = d.sex, Rcpp::Named("mean_age") = d.mean_age.value_or(NA_REAL),
         Rcpp::Named("data_type") = d.data_type, Rcpp::Named("age_group") = groups,
-        Rcpp::Named("names") = names,
-        Rcpp::Named("first") = std::vector<double>(d.first_row.begin(), d.first_row.end()),
-        Rcpp::Named("second") = std::vector<double>(d.second_row.begin(), d.second_row.end()),
-        Rcpp::Named("women") = std::vector<double>(d.women.begin(), d.women.end()));
+        Rcpp::Named("names") = Rcpp::wrap(std::vector<std::string>(d.names.begin(), d.names.end())),
+        Rcpp::Named("first") = Rcpp::wrap(d.first), Rcpp::Named("second") = Rcpp::wrap(d.second),
+        Rcpp::Named("women") = Rcpp::wrap(d.women));
   });
 }
 
@@ -368,34 +331,11 @@ Rcpp::List nuvir_read_data_set(std::string path) {
 // [[Rcpp::export(name = ".nuvir_write_data_set")]]
 Rcpp::List nuvir_write_data_set(SEXP frame, std::string path) {
   return guarded([&] {
-    CsvPopulations inputs(std::make_unique<FrameFields>(frame));
-    Population p, more;
-    if (!inputs.next(p)) throw UsageError("the data frame holds no population");
-    if (inputs.next(more))
-      throw UsageError("the data frame holds more than one population; a data set holds one");
-    if (!p.problem.empty()) throw UsageError(p.problem);
-    records::StringSink sink;
-    const DataSetWriting writing = write_data_set(sink, p.data);
-    auto field_name = [&](const DataSetWriting::Field& f) {
-      if (f.record == 2) {
-        static const char* const header[] = {"month", "year", "sex", "mean_age", "data_type"};
-        return std::string("column ") + header[f.field - 1];
-      }
-      const vocabulary::DataType& t = vocabulary::data_type(p.data.data_type);
-      const vocabulary::Quantity q = f.record == 3   ? t.first
-                                     : f.record == 4 ? t.second
-                                                     : vocabulary::Quantity::women;
-      return "column " + std::string(vocabulary::names(q).column) + ", age group " +
-             std::string(age_group_label(f.field));
-    };
-    if (!writing.written)
-      throw UsageError(field_name(writing.too_wide) + ": the figure does not fit its field");
-    std::vector<std::string> notes;
-    if (writing.title_cut) notes.emplace_back("column title: cut to its first 72 characters");
-    for (const DataSetWriting::Field& f : writing.rounded)
-      notes.push_back(field_name(f) + ": rounded to fit its field");
-    write_file(path, sink.text);
-    return Rcpp::List::create(Rcpp::Named("notes") = Rcpp::wrap(notes));
+    CsvPopulations table(std::make_unique<FrameFields>(frame));
+    const DataSetText written = data_set_text(table);
+    if (!written.refusal.empty()) throw UsageError(written.refusal);
+    write_file(path, written.text);
+    return Rcpp::List::create(Rcpp::Named("notes") = Rcpp::wrap(written.notes));
   });
 }
 
@@ -404,30 +344,24 @@ Rcpp::List nuvir_write_data_set(SEXP frame, std::string path) {
 // [[Rcpp::export(name = ".nuvir_series_styles")]]
 Rcpp::List nuvir_series_styles(int n) {
   return guarded([&] {
-    static const char* const shape_names[] = {"circle",  "square",        "triangle_up",
-                                              "diamond", "triangle_down", "hexagon"};
-    Rcpp::CharacterVector colour(n), shape(n);
-    Rcpp::List dash(n);
+    Rcpp::CharacterVector colour(n), shape(n), names;
+    Rcpp::List dash(n), outlines;
     for (int i = 0; i < n; ++i) {
       const chart::SeriesStyle s = chart::series_style(static_cast<std::size_t>(i));
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "#%02X%02X%02X", s.colour.r, s.colour.g, s.colour.b);
-      colour[i] = hex;
-      shape[i] = shape_names[static_cast<int>(s.shape)];
+      colour[i] = chart::colour_text(s.colour);
+      shape[i] = std::string(chart::shape_name(s.shape));
       dash[i] = Rcpp::wrap(s.dash);
     }
-    Rcpp::List outlines(6);
-    for (int k = 0; k < 6; ++k) {
-      const std::vector<chart::Point> points =
-          chart::shape_outline(static_cast<chart::Shape>(k), 1);
-      Rcpp::NumericVector x(points.size()), y(points.size());
-      for (std::size_t i = 0; i < points.size(); ++i) {
-        x[i] = points[i].x;
-        y[i] = -points[i].y;  // the drawing's y grows downwards
+    for (chart::Shape k : chart::kShapes) {
+      Rcpp::NumericVector x, y;
+      for (const chart::Point& p : chart::shape_outline(k, 1)) {
+        x.push_back(p.x);
+        y.push_back(-p.y);  // the drawing's y grows downwards
       }
-      outlines[k] = Rcpp::List::create(Rcpp::Named("x") = x, Rcpp::Named("y") = y);
+      outlines.push_back(Rcpp::List::create(Rcpp::Named("x") = x, Rcpp::Named("y") = y));
+      names.push_back(std::string(chart::shape_name(k)));
     }
-    outlines.names() = Rcpp::CharacterVector(std::begin(shape_names), std::end(shape_names));
+    outlines.names() = names;
     return Rcpp::List::create(Rcpp::Named("colour") = colour, Rcpp::Named("shape") = shape,
                               Rcpp::Named("dash") = dash, Rcpp::Named("outlines") = outlines);
   });
@@ -438,14 +372,8 @@ Rcpp::List nuvir_series_styles(int n) {
 // [[Rcpp::export(name = ".nuvir_doubles")]]
 Rcpp::NumericVector nuvir_doubles(Rcpp::CharacterVector text) {
   Rcpp::NumericVector out(text.size(), NA_REAL);
-  for (R_xlen_t i = 0; i < text.size(); ++i) {
-    SEXP s = STRING_ELT(text, i);
-    if (s == NA_STRING) continue;
-    const char* begin = CHAR(s);
-    const char* end = begin + LENGTH(s);
-    double value = 0;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error == std::errc() && stop == end && begin != end) out[i] = value;
-  }
+  for (R_xlen_t i = 0; i < text.size(); ++i)
+    if (double value; text[i] != NA_STRING && parse_number_text(std::string(text[i]), value))
+      out[i] = value;
   return out;
 }
