@@ -6,14 +6,18 @@ Summarises the result of \code{\link{estimate}} as \code{zelk estimate --summary
 each population and family, the means of the reference date, q(1) and q(5) over the estimates
 of a range of age groups placed in the table, with the standard error and interval of the mean
 q(5), and the range of the mean q(5) over the families of the same model system. The summary
-is made by the same code as the command's, from the same input and options.
+is made by the same code as the command's, from the rows of \code{x} as they stand: a
+filtered \code{x} (one family, some populations) or an edited one is summarised as it is, and
+nothing is estimated again or read from a file.
 }
 \usage{
-summarise_estimates(x, groups = "20-24..35-39")
+summarise_estimates(x, groups = "20-24..35-39", confidence = attr(x, "confidence"))
 }
 \arguments{
-\item{x}{the result of \code{\link{estimate}}.}
+\item{x}{the result of \code{\link{estimate}}, or rows of it.}
 \item{groups}{the range of age groups, as \code{--groups} takes it: \code{"A..B"}.}
+\item{confidence}{the confidence of the interval of the mean q(5): by default the one
+\code{x} was estimated with (0.95 when \code{x} does not say).}
 }
 \value{
 A data frame with the columns of \code{zelk estimate --summary}'s CSV, typed as in
