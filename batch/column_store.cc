@@ -233,13 +233,6 @@ ColumnDestination::ColumnDestination(ColumnTable& table, std::vector<int> famili
   families_ = in_report_order(families_);
 }
 
-namespace {
-
-// The rows of a batch of the pipeline's, about.
-constexpr std::size_t kRunPopulations = 16;
-
-}  // namespace
-
 std::unique_ptr<Destination::Chunk> ColumnDestination::make_chunk() {
   auto rows = std::make_unique<Rows>();
   new_run(rows->columns);
@@ -249,7 +242,7 @@ std::unique_ptr<Destination::Chunk> ColumnDestination::make_chunk() {
 void ColumnDestination::new_run(std::vector<ColumnStore>& columns) const {
   columns.assign(table_.names.size(), ColumnStore());
   const std::size_t per_population = summary_ ? families_.size() : families_.size() * kAgeGroups;
-  for (ColumnStore& c : columns) c.expect(kRunPopulations * per_population);
+  for (ColumnStore& c : columns) c.expect(kBatchPopulations * per_population);
 }
 
 std::unique_ptr<Destination::Formatter> ColumnDestination::make_formatter() {

@@ -10,8 +10,6 @@ namespace zelk::analysis {
 
 namespace {
 
-constexpr std::size_t kBatch = 16;  // populations handed to a worker at a time
-
 struct Batch {
   std::vector<Population> populations;
   std::size_t first_index = 0;  // of its first population in the whole output
@@ -44,7 +42,7 @@ class Pipeline {
     destination_.begin(inputs_.identifier_names());
     std::unique_ptr<Batch> first = new_batch();
     const bool any = read_batch(*first);
-    if (jobs_ <= 1 || !any || first->populations.size() < kBatch) {
+    if (jobs_ <= 1 || !any || first->populations.size() < kBatchPopulations) {
       const std::unique_ptr<Destination::Formatter> formatter = destination_.make_formatter();
       run_here(*first, *formatter);  // small inputs, or one job
     } else {
@@ -112,10 +110,10 @@ class Pipeline {
 
   // ---- What a stage does to one batch ----
 
-  // Up to kBatch populations; false when none was left.
+  // Up to kBatchPopulations populations; false when none was left.
   bool read_batch(Batch& batch) {
     batch.populations.clear();
-    while (batch.populations.size() < kBatch) {
+    while (batch.populations.size() < kBatchPopulations) {
       if (!inputs_.next(batch.populations.emplace_back())) {
         batch.populations.pop_back();
         break;

@@ -15,6 +15,9 @@
 
 namespace zelk::analysis {
 
+// The populations handed to a worker at a time: a destination's chunk holds their output.
+inline constexpr std::size_t kBatchPopulations = 16;
+
 struct PipelineResult {
   bool any_failed = false;  // at least one population failed
 };
