@@ -58,8 +58,8 @@ engineOf(fs.readFileSync(page, 'utf8')).then((engine) => {
   let compared = 0;
   for (const args of runs) {
     const status = engine.ccall('nuvir_command', 'number', ['string', 'string', 'string'],
-                                [args.join('\n'), '/out', '/err']);
-    const web = {status, out: Buffer.from(engine.FS.readFile('/out')), err: engine.FS.readFile('/err', {encoding: 'utf8'})};
+                                [args.join('\n'), '/dev/output', '/err']);
+    const web = {status, out: Buffer.from(engine.takeOutput()), err: engine.FS.readFile('/err', {encoding: 'utf8'})};
     const expected = native(args);
     const what = 'zelk ' + args.join(' ');
     assert.strictEqual(web.err, expected.err, what + ': messages');
@@ -69,7 +69,7 @@ engineOf(fs.readFileSync(page, 'utf8')).then((engine) => {
   }
   // A PNG needs the PNG program, which a browser cannot start.
   const png = engine.ccall('nuvir_command', 'number', ['string', 'string', 'string'],
-                           [['chart', '-o', 'chart.png', 'regions.csv'].join('\n'), '/out', '/err']);
+                           [['chart', '-o', 'chart.png', 'regions.csv'].join('\n'), '/dev/output', '/err']);
   assert.strictEqual(png, 2);
   assert.strictEqual(engine.FS.readFile('/err', {encoding: 'utf8'}), 'zelk: cannot draw the PNG: not drawn here; write SVG\n');
   fs.rmSync(work, {recursive: true});

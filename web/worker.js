@@ -8,10 +8,9 @@ const decoder = new TextDecoder();
 
 function command(args, name) {
   const status = engine.ccall('nuvir_command', 'number', ['string', 'string', 'string'],
-                              [args.join('\n'), '/out/' + name, '/out/messages']);
-  const bytes = engine.FS.readFile('/out/' + name);
+                              [args.join('\n'), '/dev/output', '/out/messages']);
+  const bytes = engine.takeOutput();
   const messages = engine.FS.readFile('/out/messages', {encoding: 'utf8'});
-  engine.FS.unlink('/out/' + name);
   return {status, bytes, messages};
 }
 
