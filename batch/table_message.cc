@@ -16,10 +16,9 @@ enum class Figure { six_digits, five_decimals };
 
 void add_figure(std::string& text, Figure form, double value) {
   char digits[400];  // "%.5f" of the largest double, from a table file gone wrong, included
-  char* end =
-      form == Figure::six_digits
-          ? write_double(digits, digits + sizeof digits, value, Figures::general, 6)
-          : write_double(digits, digits + sizeof digits, value, Figures::fixed, 5);
+  char* end = form == Figure::six_digits
+                  ? write_double(digits, digits + sizeof digits, value, Figures::general, 6)
+                  : write_double(digits, digits + sizeof digits, value, Figures::fixed, 5);
   text.append(digits, end);
 }
 
