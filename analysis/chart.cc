@@ -8,6 +8,7 @@
 
 #include "batch/columns.h"
 #include "batch/text.h"
+#include "engine/number_text.h"
 #include "engine/vocabulary.h"
 
 namespace zelk::chart {
@@ -692,8 +693,7 @@ Pieces lay_out_pieces(const std::vector<Population>& pops, const Options& option
 
 std::string shortest(double value) {
   char buf[32];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, result.ptr);
+  return std::string(buf, write_double(buf, buf + sizeof buf, value));
 }
 
 std::string escape_xml(std::string_view s) {

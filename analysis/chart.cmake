@@ -1,18 +1,21 @@
 # The charts and the HTML page, in the analysis library. PNG is drawn by cairo in a program of
 # its own (zelk/CMakeLists.txt), which zelk hands the drawing to: cairo and the libraries it
 # draws with would otherwise be linked into zelk and paid for at every start of it.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo fontconfig)
-
 target_sources(zelk_analysis PRIVATE
   chart.cc
   chart_command.cc
   chart_input.cc
-  chart_png_program.cc
   chart_png_request.cc
   chart_svg.cc
   html_report.cc
 )
+# A page in the browser starts no programs: web/ says the PNG is not drawn there.
+if(EMSCRIPTEN)
+  return()
+endif()
+target_sources(zelk_analysis PRIVATE chart_png_program.cc)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo fontconfig)
 # From the folder above the program's: an installation's prefix, or the build folder.
 target_compile_definitions(zelk_analysis PRIVATE ZELK_PNG_PROGRAM="${NUVIR_PNG_PROGRAM}")
 

@@ -86,7 +86,7 @@ struct Exchange {
   int status = 0;
 };
 
-Exchange exchange(const fs::path& program, const std::string& input) {
+Exchange run_program(const fs::path& program, const std::string& input) {
   Pipe in, out, err;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -142,7 +142,7 @@ std::string write_png(const Drawing& drawing, double scale) {
   const fs::path program = png_program();
   if (::access(program.c_str(), X_OK) != 0)
     fail("the program that draws it, " + program.string() + ", is missing (write SVG instead)");
-  Exchange done = exchange(program, write_png_request(drawing, scale));
+  Exchange done = run_program(program, write_png_request(drawing, scale));
   if (WIFEXITED(done.status) && WEXITSTATUS(done.status) == 0) return std::move(done.out);
   while (!done.err.empty() && done.err.back() == '\n') done.err.pop_back();
   if (!done.err.empty()) throw std::runtime_error(done.err);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "analysis/chart_png.h"
+#include "engine/number_text.h"
 
 namespace zelk::chart {
 
@@ -30,8 +31,8 @@ class RequestWriter {
   }
   void number(double v) {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    word(std::string_view(buffer, std::size_t(result.ptr - buffer)));
+    word(std::string_view(buffer,
+                          std::size_t(write_double(buffer, buffer + sizeof buffer, v) - buffer)));
   }
   void integer(long v) { word(std::to_string(v)); }
   void colour(const Colour& c) {
@@ -118,8 +119,8 @@ class RequestReader {
   double number() {
     const std::string_view w = word();
     double v = 0;
-    const auto result = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (result.ec != std::errc() || result.ptr != w.data() + w.size())
+    const auto result = read_double(w.data(), w.data() + w.size(), v);
+    if (result.error != std::errc() || result.end != w.data() + w.size())
       fail("'" + std::string(w) + "' is not a number");
     return v;
   }

@@ -20,6 +20,7 @@
 #include "batch/writers.h"
 #include "engine/estimation.h"
 #include "engine/files.h"
+#include "engine/number_text.h"
 #include "engine/table_set.h"
 
 namespace zelk::analysis {
@@ -231,7 +232,7 @@ namespace {
 // A number's whole text as a double, or nothing.
 std::optional<double> read_double(const std::string& text) {
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, error] = zelk::read_double(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
       !std::isfinite(value))
     return std::nullopt;

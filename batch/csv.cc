@@ -12,6 +12,7 @@
 #include "batch/columns.h"
 #include "batch/spelling.h"
 #include "batch/text.h"
+#include "engine/number_text.h"
 #include "engine/records.h"
 #include "engine/vocabulary.h"
 
@@ -362,8 +363,7 @@ bool parse_number_text(std::string_view text, double& value, bool decimal_comma)
     if (!text.empty() && text.front() == '-') return false;
   }
   if (text.empty()) return false;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  const auto [end, error] = read_double(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 

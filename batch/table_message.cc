@@ -3,6 +3,7 @@
 #include <charconv>
 #include <utility>
 
+#include "engine/number_text.h"
 #include "engine/vocabulary.h"
 
 namespace zelk::analysis {
@@ -15,11 +16,10 @@ enum class Figure { six_digits, five_decimals };
 
 void add_figure(std::string& text, Figure form, double value) {
   char digits[400];  // "%.5f" of the largest double, from a table file gone wrong, included
-  const auto result =
-      form == Figure::six_digits
-          ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6)
-          : std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 5);
-  text.append(digits, result.ptr);
+  char* end = form == Figure::six_digits
+                  ? write_double(digits, digits + sizeof digits, value, Figures::general, 6)
+                  : write_double(digits, digits + sizeof digits, value, Figures::fixed, 5);
+  text.append(digits, end);
 }
 
 std::string figure(Figure form, double value) {

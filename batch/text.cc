@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/number_text.h"
 #include "engine/vocabulary.h"
 
 namespace zelk::analysis {
@@ -78,7 +79,7 @@ void append_number(std::string& out, double value) {
   // "-2.2250738585072014e-308".
   const std::size_t at = out.size();
   out.resize(at + 24);
-  const auto end = std::to_chars(out.data() + at, out.data() + out.size(), value).ptr;
+  const char* end = write_double(out.data() + at, out.data() + out.size(), value);
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 

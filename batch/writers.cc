@@ -12,6 +12,7 @@
 #include "batch/rows.h"
 #include "batch/text.h"
 #include "engine/estimation.h"
+#include "engine/number_text.h"
 
 namespace zelk::analysis {
 
@@ -54,7 +55,7 @@ class EarlierNumbers {
     }
   }
   void append(std::string& out, double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = bits_of(value);
     Place& place = places_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kPlaceBits)];
     if (place.population == population_ && place.bits == bits) {
       out.append(out.data() + start_ + place.at, place.size);

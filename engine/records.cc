@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/number_text.h"
+
 namespace zelk::records {
 
 Layout operator+(Layout a, const Layout& b) {
@@ -340,7 +342,7 @@ constexpr int kMaxExactDecimals = 19;
 // -e >= 128 the whole scaled value is below 2^117, far below one half.
 bool scaled_exactly(double magnitude, int decimals, std::uint64_t& rounded) {
   using Wide = unsigned __int128;
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto bits = bits_of(magnitude);
   const auto biased = static_cast<int>(bits >> 52);
   std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
   int e = -1074;  // subnormal

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/files.h"
+#include "engine/number_text.h"
 
 namespace zelk {
 
@@ -79,8 +80,8 @@ TableSetDescription read_description(const std::filesystem::path& folder) {
       e0_given = true;
       for (std::size_t i = 1; i < w.size(); ++i) {
         double e0 = 0;
-        const auto r = std::from_chars(w[i].data(), w[i].data() + w[i].size(), e0);
-        if (r.ec != std::errc() || r.ptr != w[i].data() + w[i].size())
+        const auto r = read_double(w[i].data(), w[i].data() + w[i].size(), e0);
+        if (r.error != std::errc() || r.end != w[i].data() + w[i].size())
           refuse(folder, "the e0 '" + std::string(w[i]) + "' is not a number");
         if (!d.e0.empty() && !(e0 > d.e0.back()))
           refuse(folder, "the e0 of the rows do not rise from row 1 down");

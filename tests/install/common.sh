@@ -9,7 +9,7 @@ fail() {
 
 # The files installed from data/ and docs/ below SHARE (share or usr/share): every run-time
 # file of data/ but its notes, the tables in a folder of their own; and the extended tables,
-# the same 27 names and the folder's description.
+# the same 27 names and the folder's description; and the page in the browser, when built.
 #   data_files SHARE
 data_files() {
   (cd "$source_dir/data" && find . -type f ! -path ./README ! -name 'TAB[1-3][1-9]' |
@@ -18,6 +18,8 @@ data_files() {
   (cd "$source_dir/data" && find . -type f -name 'TAB[1-3][1-9]' && echo ./TABLES.SET) |
     sed "s|^\./|$1/nuvir/tables-extended/|"
   [ ! -d "$source_dir/docs" ] || (cd "$source_dir" && find docs -type f | sed "s|^|$1/doc/nuvir/|")
+  # The page in the browser, where scripts/web has built it.
+  [ ! -f "$source_dir/build-web/nuvir.html" ] || echo "$1/nuvir/nuvir.html"
 }
 
 # zelk without arguments on a sample, in a folder of its own, with the tables installed below

@@ -44,6 +44,11 @@ done
 for f in "$build_dir"/share/nuvir/tables-extended/*; do
   cmp -s "$f" "$p/share/nuvir/tables-extended/$(basename "$f")" || fail "$f"
 done
+# The page in the browser, installed where scripts/web has built it.
+page="$source_dir/build-web/nuvir.html"
+if [ -f "$page" ]; then
+  cmp -s "$page" "$p/share/nuvir/nuvir.html" || fail "$page"
+fi
 
 # The installed zelk on a sample, in a folder of its own: the report of the golden file.
 check_sample_run "$p/share" "$p/bin/zelk"
