@@ -310,7 +310,7 @@ void estimates_section(std::string& out, const PopulationResult& r,
       "before the enumeration to which it refers. ";
   if (logit)
     out += "q(1), 4q1 and q(5) are converted from q(x) by the logit shift from the standard, " +
-           logit_standard_text(r.standard_e0) + ".";
+           escape_xml(logit_standard_text(r.standard_e0)) + ".";
   else
     out +=
         "q(1), 4q1 and q(5) are read from the family's model life table at the level of q(x); "
