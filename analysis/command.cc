@@ -202,7 +202,7 @@ std::optional<TableSet> named_set(const ParsedArgs& args) {
 }  // namespace
 
 const std::array<OptionSpec, 3> kConversionOptions = {{
-    {"conversion", 0, "METHOD",
+    {"conversion", 0, "WAY",
      "level (the default): q(1), 4q1 and q(5) read from the family's table at the level of "
      "q(x); logit: by the Brass logit shift from a standard, the family's table of the "
      "extended set"},
