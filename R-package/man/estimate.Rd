@@ -32,8 +32,9 @@ estimate(data, id = NULL, life_tables = "1983", deft = 1, confidence = 0.95,
   letter case; rows keep the report's order. \code{NULL}: all nine.}
 \item{conversion}{how each q(x) gives q(1), 4q1 and q(5), as \code{zelk estimate
   --conversion}: \code{"level"} reads them from the family's table at the level of q(x);
-  \code{"logit"} takes them by the Brass logit shift \eqn{\alpha = Y(q(x)) - Y(q_s(x))},
-  \eqn{Y(q) = \frac{1}{2}\ln\frac{q}{1-q}}, from a standard: the family's table of the
+  \code{"logit"} takes them by the Brass logit shift
+  \eqn{\alpha = Y(q(x)) - Y(q_s(x))}{alpha = Y(q(x)) - Y(q_s(x))},
+  \eqn{Y(q) = \frac{1}{2}\ln\frac{q}{1-q}}{Y(q) = ln(q / (1 - q)) / 2}, from a standard: the family's table of the
   extended set for the population's sex, whatever \code{life_tables} is. Every estimate then
   has them (and the ends of their intervals), the column \code{alpha} holds the shift, and
   \code{level} and \code{e0} are \code{NA}.}
@@ -41,7 +42,8 @@ estimate(data, id = NULL, life_tables = "1983", deft = 1, confidence = 0.95,
   standard, 20 to 100, between the tables' rows by straight lines in l(x). \code{NULL}: 60.}
 \item{srb}{the sex ratio at birth (boys to a girl, above 0.8 and below 1.3) with which the
   both-sexes tables of either set are made from the male and female ones:
-  \eqn{q(x) = (srb \, q_{male}(x) + q_{female}(x)) / (1 + srb)}. \code{NULL}: the tables as
+  \eqn{q(x) = (srb \, q_{male}(x) + q_{female}(x)) / (1 + srb)}{q(x) = (srb q_male(x) +
+  q_female(x)) / (1 + srb)}. \code{NULL}: the tables as
   installed, made with 1.05. Male and female populations are not affected.}
 }
 \value{
