@@ -616,6 +616,8 @@ std::vector<std::string> notes_of(const std::vector<Population>& pops, const Lef
   }
   if (!options.life_tables.empty())
     notes.push_back("Model life tables: " + options.life_tables + ".");
+  if (!options.conversion.empty())
+    notes.push_back("q(1), 4q1 and q(5) by the logit shift from " + options.conversion + ".");
   return notes;
 }
 

@@ -67,6 +67,9 @@ struct Options {
   // The model life tables the estimates were placed in and where they end, named in the
   // last note ("the extended set (e0 20 to 100)"); empty: not named.
   std::string life_tables;
+  // The standard of a conversion by logit (logit_standard_text), named in a note; empty: the
+  // conversion by level, not named.
+  std::string conversion;
 };
 
 // The value of `measure` of an estimate; nothing when it lies outside its table.

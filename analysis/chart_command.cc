@@ -81,6 +81,7 @@ const std::vector<OptionSpec>& chart_options() {
         {"force", 0, "", kForceHelp},
     };
     s.insert(s.end(), kErrorOptions.begin(), kErrorOptions.end());
+    s.insert(s.end(), kConversionOptions.begin(), kConversionOptions.end());
     s.insert(s.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
     // -o names the picture: its ending tells SVG from PNG.
     for (OptionSpec& o : s)
@@ -111,6 +112,7 @@ const std::vector<OptionSpec>& report_options() {
         {"force", 0, "", "with --html: write more than 20000 populations all the same"},
     };
     s.insert(s.end(), kErrorOptions.begin(), kErrorOptions.end());
+    s.insert(s.end(), kConversionOptions.begin(), kConversionOptions.end());
     s.insert(s.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
     return s;
   }();
@@ -247,6 +249,8 @@ int chart_command(const std::vector<std::string>& args, Console& console) {
     std::vector<Population> estimated;
     std::vector<chart::Population> series;
     Population population;
+    request.errors.logit = in.logit;
+    if (in.logit) request.options.conversion = logit_standard_text(in.logit->e0);
     while (in.inputs.next(population)) {
       const PopulationResult result = estimate_population(population, in.tables, request.errors);
       if (result.failed) {
@@ -291,6 +295,8 @@ int report_command(const std::vector<std::string>& args, Console& console) {
     read_error_options(parsed, errors);
     if (!parsed.has("html") && (parsed.has("deft") || parsed.has("confidence")))
       throw UsageError("--deft and --confidence go with --html");
+    if (!parsed.has("html") && (parsed.has("conversion") || parsed.has("standard-e0")))
+      throw UsageError("--conversion and --standard-e0 go with --html");
   };
   command.body = [&](const CommandInput& in) {
     if (!in.args.has("html"))
@@ -313,8 +319,8 @@ int report_command(const std::vector<std::string>& args, Console& console) {
     // Standard input is read once: counted as it comes, warned of and refused before the
     // population past the bound is written.
     CountedStream counted(in.inputs, guard, page_bytes(page), in.console.err);
-    const CommandInput counted_input{in.args, in.console,       in.tables,
-                                     counted, in.output_target, in.csv};
+    const CommandInput counted_input{in.args,          in.console, in.tables, counted,
+                                     in.output_target, in.csv,     in.logit};
     return write_populations(
         counted_input, [&] { return make_html_writer(page); }, default_jobs(), errors);
   };

@@ -202,6 +202,56 @@ std::optional<TableSet> named_set(const ParsedArgs& args) {
 
 }  // namespace
 
+const std::array<OptionSpec, 3> kConversionOptions = {{
+    {"conversion", 0, "WAY",
+     "level (the default): q(1), 4q1 and q(5) read from the family's table at the level of "
+     "q(x); logit: by the Brass logit shift from a standard, the family's table of the "
+     "extended set"},
+    {"standard-e0", 0, "E",
+     "with --conversion logit: the standard's life expectancy at birth, 20 to 100 (default 60)"},
+    {"srb", 0, "S",
+     "make the both-sexes tables from the male and female ones with S boys born to a girl, "
+     "above 0.8 and below 1.3 (by default those made with 1.05)"},
+}};
+
+namespace {
+
+// A number's whole text as a double, or nothing.
+std::optional<double> read_double(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = zelk::read_double(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+void read_conversion_options(const ParsedArgs& args, RunOptions& options) {
+  if (const auto c = args.values.find("conversion"); c != args.values.end()) {
+    const std::optional<Conversion> conversion = conversion_named(c->second);
+    if (!conversion) throw UsageError("unknown conversion '" + c->second + "': level or logit");
+    options.conversion = *conversion;
+  }
+  if (const auto e = args.values.find("standard-e0"); e != args.values.end()) {
+    const std::optional<double> e0 = read_double(e->second);
+    if (!e0 || !is_standard_e0(*e0))
+      throw UsageError("--standard-e0 needs a life expectancy from 20 to 100, not '" + e->second +
+                       "'");
+    if (options.conversion != Conversion::logit)
+      throw UsageError("--standard-e0 goes with --conversion logit");
+    options.standard_e0 = *e0;
+  }
+  if (const auto s = args.values.find("srb"); s != args.values.end()) {
+    const std::optional<double> srb = read_double(s->second);
+    if (!srb || !is_sex_ratio_at_birth(*srb))
+      throw UsageError("--srb needs a sex ratio at birth above 0.8 and below 1.3, not '" +
+                       s->second + "'");
+    options.srb = *srb;
+  }
+}
+
+}  // namespace
+
 RunOptions run_options(const ParsedArgs& args) {
   RunOptions options;
   options.life_tables = named_set(args);
@@ -209,6 +259,7 @@ RunOptions run_options(const ParsedArgs& args) {
     options.tables = given->second;
   options.csv = csv_options(args);
   read_error_options(args, options.errors);
+  read_conversion_options(args, options);
   return options;
 }
 
@@ -226,20 +277,6 @@ const std::array<OptionSpec, 2> kErrorOptions = {{
      "(default 1; a CSV column deft gives a population's own)"},
     {"confidence", 0, "C", "the confidence of the intervals, between 0 and 1 (default 0.95)"},
 }};
-
-namespace {
-
-// A number's whole text as a double, or nothing.
-std::optional<double> read_double(const std::string& text) {
-  double value = 0;
-  const auto [end, error] = zelk::read_double(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value))
-    return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 void read_error_options(const ParsedArgs& args, ErrorOptions& errors) {
   if (const auto d = args.values.find("deft"); d != args.values.end()) {
@@ -275,8 +312,10 @@ bool write_populations(const CommandInput& in, const std::function<std::unique_p
   Output output(in.output_target, in.console.out);
   std::optional<Progress> progress;
   if (in.console.err_is_terminal) progress.emplace(in.console.err);
+  ErrorOptions estimation = errors;
+  estimation.logit = in.logit;
   const bool any_failed = run_pipeline(in.inputs, in.tables, make, output, in.console.err, jobs,
-                                       errors, progress ? &*progress : nullptr)
+                                       estimation, progress ? &*progress : nullptr)
                               .any_failed;
   output.commit();
   return any_failed;
@@ -285,7 +324,7 @@ bool write_populations(const CommandInput& in, const std::function<std::unique_p
 int run_command(const CommandSpec& command, const std::vector<std::string>& args,
                 Console& console) {
   ParsedArgs parsed;
-  CsvOptions csv;
+  RunOptions options;
   try {
     parsed = parse_args(args, command.options);
     if (parsed.has("help")) {
@@ -293,8 +332,7 @@ int run_command(const CommandSpec& command, const std::vector<std::string>& args
       return kAllEstimated;
     }
     command.read_options(parsed);
-    named_set(parsed);
-    csv = csv_options(parsed);
+    options = run_options(parsed);
     if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");
   } catch (const UsageError& error) {
     console.err << "zelk " << command.name << ": " << error.what() << "\nTry 'zelk " << command.name
@@ -304,10 +342,11 @@ int run_command(const CommandSpec& command, const std::vector<std::string>& args
 
   bool any_failed = false;
   try {
-    LoadedTables tables(find_tables(parsed, console));
-    if (tables.fault()) throw FileError(tables.fault()->message);
-    const std::unique_ptr<PopulationStream> inputs = open_inputs(parsed.operands, console.in, csv);
-    any_failed = command.body({parsed, console, tables, *inputs, output_target(parsed), &csv});
+    RunTables tables(options, program_path(console));
+    const std::unique_ptr<PopulationStream> inputs =
+        open_inputs(parsed.operands, console.in, options.csv);
+    any_failed = command.body({parsed, console, tables.tables(), *inputs, output_target(parsed),
+                               &options.csv, tables.standard()});
   } catch (const ColumnNameError& error) {
     console.err << "zelk " << command.name << ": " << error.what() << "\nTry 'zelk " << command.name
                 << " --help'.\n";

@@ -89,8 +89,13 @@ extern const std::array<OptionSpec, 6> kInputOutputOptions;
 // How the CSV inputs are read: --id COL[,COL...] and --delimiter. Throws UsageError.
 CsvOptions csv_options(const ParsedArgs& args);
 
+// --conversion level|logit, --standard-e0 E and --srb S, of the commands that convert q(x)
+// to q(1), 4q1 and q(5).
+extern const std::array<OptionSpec, 3> kConversionOptions;
+
 // The typed options of every command that reads populations: --life-tables, --tables, --id,
-// --delimiter, --deft and --confidence (where the command has them). Throws UsageError.
+// --delimiter, --deft and --confidence, --conversion, --standard-e0 and --srb (where the
+// command has them). Throws UsageError.
 RunOptions run_options(const ParsedArgs& args);
 
 // The folder of the model life tables. --tables DIR: DIR, of whichever set it holds (it must
@@ -124,6 +129,8 @@ struct CommandInput {
   PopulationStream& inputs;
   std::optional<std::string> output_target;  // -o FILE
   const CsvOptions* csv = nullptr;           // as the inputs were opened
+  // The standard of a conversion by logit, for the body's ErrorOptions; null: by level.
+  const LogitStandard* logit = nullptr;
 };
 
 struct CommandSpec {

@@ -56,12 +56,17 @@ const std::string_view kHelpEnd =
     "interval q_lower..q_upper, their ends placed in the same model life table, and q5_se.\n"
     "They are sampling error only, under simple random sampling of women times deft.\n"
     "\n"
+    "With --conversion logit, q1, q4_1 and q5 (and the ends of their intervals) come from the\n"
+    "Brass logit shift alpha of q(x) from the standard; every estimate has them, and level and\n"
+    "e0 are empty. The column conversion names the way taken.\n"
+    "\n"
     "Exit status: 0 when every population was estimated, 1 when at least one failed its\n"
     "checks (the others are still written), 2 for a usage or file error (nothing written).\n";
 
 std::vector<OptionSpec> estimate_options() {
   std::vector<OptionSpec> specs = {kFormatOption, kSummaryOption, kGroupsOption, kJobsOption};
   specs.insert(specs.end(), kErrorOptions.begin(), kErrorOptions.end());
+  specs.insert(specs.end(), kConversionOptions.begin(), kConversionOptions.end());
   specs.insert(specs.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
   return specs;
 }
@@ -106,6 +111,9 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
       if (!summary) throw UsageError("--groups goes with --summary");
       groups = read_group_range(g->second, "--groups");
     }
+    if (format == Format::report && parsed.has("conversion") &&
+        parsed.values.at("conversion") != "level")
+      throw UsageError("--conversion logit is written as csv or json, not as the report");
     errors.wanted = format != Format::report;
   };
   command.body = [&](const CommandInput& in) {

@@ -12,8 +12,8 @@
 #include "batch/columns.h"
 #include "batch/table_message.h"
 #include "engine/estimate.h"
-#include "engine/records.h"
 #include "engine/placement.h"
+#include "engine/records.h"
 #include "engine/vocabulary.h"
 
 namespace zelk::analysis {
@@ -304,25 +304,34 @@ void estimates_section(std::string& out, const PopulationResult& r,
     family_table(out, family, r, population);
   }
   if (open) out += "</div>\n";
+  const bool logit = r.conversion == Conversion::logit;
   out +=
       "<p class=\"note\">q(x): probability of dying by exact age x; t(x): years "
-      "before the enumeration to which it refers. q(1), 4q1 and q(5) are read from the "
-      "family's model life table at the level of q(x); an estimate above the highest or "
-      "below the lowest mortality of the table has none.";
+      "before the enumeration to which it refers. ";
+  if (logit)
+    out += "q(1), 4q1 and q(5) are converted from q(x) by the logit shift from the standard, " +
+           escape_xml(logit_standard_text(r.standard_e0)) + ".";
+  else
+    out +=
+        "q(1), 4q1 and q(5) are read from the family's model life table at the level of q(x); "
+        "an estimate above the highest or below the lowest mortality of the table has none.";
   if (r.has_errors)
     out += " The " + interval_name(r.confidence) +
            " of q(5) holds the ends of that of q(x), from its sampling error under simple "
            "random sampling of women times the design factor " +
-           report_figure(r.deft, 2) + ", read from the same table.";
+           report_figure(r.deft, 2) +
+           (logit ? ", converted in the same way." : ", read from the same table.");
   out += "</p>\n";
 }
 
 // The chart in pieces that flow: a panel to a row on a phone, three to a row printed.
 void chart_figure(std::string& out, const chart::Population& population,
-                  const std::vector<int>& families, const std::string& life_tables) {
+                  const std::vector<int>& families, const std::string& life_tables,
+                  const PopulationResult& r) {
   chart::Options options;
   options.families = families;
   options.life_tables = life_tables;
+  if (r.conversion == Conversion::logit) options.conversion = logit_standard_text(r.standard_e0);
   const chart::Pieces pieces = chart::lay_out_pieces({population}, options);
   out += "<figure class=\"chart\">\n<div class=\"panels\">\n";
   for (const chart::Drawing& panel : pieces.panels)
@@ -370,7 +379,7 @@ class HtmlWriter : public Writer {
     const std::string population = escape_xml(label);
     input_table(out, p, r, population);
     estimates_section(out, r, options_.families, population);
-    chart_figure(out, chart_population(p, r, label), options_.families, life_tables_);
+    chart_figure(out, chart_population(p, r, label), options_.families, life_tables_, r);
     out += "</section>\n";
   }
 

@@ -47,6 +47,8 @@ enum class ColumnId {
   q5_lower,
   q5_upper,
   q5_se,
+  conversion,
+  alpha,
   status,
   message,
 };
@@ -65,8 +67,9 @@ struct Column {
 
 // In output order, after the identifier columns. Of the columns added later, life_tables
 // stands after data_type, deft after life_tables, e0 after level, the sampling error of q
-// after q and the interval ends of q(1), 4q1 and q(5), then q5_se, after q5.
-inline constexpr std::array<Column, 36> kColumns = {{
+// after q and the interval ends of q(1), 4q1 and q(5), then q5_se, after q5; the conversion
+// and alpha before status, so that the columns before them stay where they were.
+inline constexpr std::array<Column, 38> kColumns = {{
     {ColumnId::title, "title", Scope::population},
     {ColumnId::enumeration_date, "enumeration_date", Scope::population},
     {ColumnId::sex, "sex", Scope::population},
@@ -101,6 +104,8 @@ inline constexpr std::array<Column, 36> kColumns = {{
     {ColumnId::q5_lower, "q5_lower", Scope::estimate},
     {ColumnId::q5_upper, "q5_upper", Scope::estimate},
     {ColumnId::q5_se, "q5_se", Scope::estimate},
+    {ColumnId::conversion, "conversion", Scope::population},
+    {ColumnId::alpha, "alpha", Scope::estimate},
     {ColumnId::status, "status", Scope::estimate},
     {ColumnId::message, "message", Scope::population},
 }};
@@ -229,6 +234,7 @@ template <class Sink>
   const AgeGroupEstimate& a = e.estimates.at(family, group);
   const auto i = static_cast<std::size_t>(group - 1);
   const bool in_table = a.placement == Placement::in_table;
+  const bool logit = result.conversion == Conversion::logit;
   const EstimateError* error = result.has_errors ? &result.error(family, group) : nullptr;
   switch (column) {
     case ColumnId::family:
@@ -254,9 +260,11 @@ template <class Sink>
     case ColumnId::reference_date:
       return sink.number(a.reference_date);
     case ColumnId::level:
-      return in_table ? sink.number(a.level) : sink.empty();
+      return in_table && !logit ? sink.number(a.level) : sink.empty();
     case ColumnId::e0:
-      return in_table ? sink.number(a.e0) : sink.empty();
+      return in_table && !logit ? sink.number(a.e0) : sink.empty();
+    case ColumnId::alpha:
+      return logit ? sink.number(a.alpha) : sink.empty();
     case ColumnId::q1:
       return in_table ? sink.number(a.q1) : sink.empty();
     case ColumnId::q4_1:
@@ -298,6 +306,8 @@ template <class Sink>
       return sink.text(table_set_name(e.table_set));
     case ColumnId::deft:
       return sink.number(result.deft);
+    case ColumnId::conversion:
+      return sink.text(conversion_name(result.conversion));
     default:
       return detail::estimate_value_cell(column, result, family, group, sink);
   }

@@ -118,10 +118,10 @@ TEST_F(LifeTables, OutsideEitherSetTheMessageNamesItsEnd) {
                           "mortality of the NORTH table of the extended set (e0 100, q(1) "
                           "0.00060)\"}"),
             std::string::npos);
-  EXPECT_NE(
-      json.out.find("\"data_type\":4,\"life_tables\":\"extended\",\"deft\":1,\"status\":\"ok\","
-                    "\"message\":null,\"estimates\""),
-      std::string::npos);
+  EXPECT_NE(json.out.find("\"data_type\":4,\"life_tables\":\"extended\",\"deft\":1,\"conversion\":"
+                          "\"level\",\"status\":\"ok\","
+                          "\"message\":null,\"estimates\""),
+            std::string::npos);
 }
 
 // Without --life-tables every command writes what --life-tables 1983 writes.

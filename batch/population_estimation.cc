@@ -53,6 +53,28 @@ void add_errors(const Population& p, TableSource& tables, const ErrorOptions& op
   result.has_errors = true;
 }
 
+// Every estimate and end of its interval converted again, by the logit shift from `standard`.
+void convert_by_logit(const Population& p, const LogitStandard& standard,
+                      PopulationResult& result) {
+  result.conversion = Conversion::logit;
+  result.standard_e0 = standard.e0;
+  for (int family = 1; family <= kFamilies; ++family) {
+    const StandardColumn& column = standard.at(p.data.sex, family);
+    for (int group = 1; group <= kAgeGroups; ++group) {
+      AgeGroupEstimate& a = result.estimation.estimates.at(family, group);
+      convert_by_logit(column, group, a);
+      if (!result.has_errors) continue;
+      EstimateError& error =
+          result.errors[static_cast<std::size_t>(family - 1)][static_cast<std::size_t>(group - 1)];
+      error.lower.q = error.interval.lower;
+      error.upper.q = error.interval.upper;
+      convert_by_logit(column, group, error.lower);
+      convert_by_logit(column, group, error.upper);
+      error.q5_se = error.se * a.q5_slope;
+    }
+  }
+}
+
 }  // namespace
 
 PopulationResult estimate_population(const Population& population, TableSource& tables,
@@ -81,6 +103,7 @@ PopulationResult estimate_population(const Population& population, TableSource& 
     return result;
   }
   add_errors(population, tables, errors, result);
+  if (errors.logit) convert_by_logit(population, *errors.logit, result);
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include "batch/check_message.h"
 #include "batch/population.h"
 #include "engine/estimation.h"
+#include "engine/logit_conversion.h"
 #include "engine/sampling_error.h"
 
 namespace zelk::analysis {
@@ -15,6 +16,9 @@ struct ErrorOptions {
   bool wanted = true;        // false: none are (a report needs none)
   double deft = 1;           // the design factor, unless the population gives its own
   double confidence = 0.95;  // of the intervals, 0 < confidence < 1
+  // q(1), 4q1 and q(5), and the ends of their intervals, by the logit shift from this
+  // standard (of the population's sex and each family); null: by the level in the table.
+  const LogitStandard* logit = nullptr;
 };
 
 struct PopulationResult {
@@ -29,6 +33,10 @@ struct PopulationResult {
   // unrounded; `estimation.estimates.at(family, group)` gives k, q, t, reference date,
   // level, placement, q(1), 4q1 and q(5).
   Estimation estimation;
+  // How q(1), 4q1 and q(5) were converted: by logit, every estimate (and end of its interval)
+  // is in_table with its alpha, and without level or e0.
+  Conversion conversion = Conversion::level;
+  double standard_e0 = kDefaultStandardE0;  // of a logit conversion
   // The sampling error of every estimate, [family - 1][group - 1]: when the population was
   // estimated and its counts are known (data types 1 to 3, or 4 and 5 with the women given).
   bool has_errors = false;

@@ -100,7 +100,7 @@ std::array<FamilySummary, kFamilies> summarize(const PopulationResult& result,
   return all;
 }
 
-const std::array<SummaryColumn, 18> kSummaryColumns = {{
+const std::array<SummaryColumn, 19> kSummaryColumns = {{
     {SummaryColumnId::title, "title"},
     {SummaryColumnId::enumeration_date, "enumeration_date"},
     {SummaryColumnId::sex, "sex"},
@@ -117,6 +117,7 @@ const std::array<SummaryColumn, 18> kSummaryColumns = {{
     {SummaryColumnId::q5_upper, "q5_upper"},
     {SummaryColumnId::system_q5_min, "system_q5_min"},
     {SummaryColumnId::system_q5_max, "system_q5_max"},
+    {SummaryColumnId::conversion, "conversion"},
     {SummaryColumnId::status, "status"},
     {SummaryColumnId::message, "message"},
 }};
@@ -135,6 +136,8 @@ std::optional<ColumnId> estimate_column_of(SummaryColumnId column) {
       return ColumnId::equations;
     case SummaryColumnId::life_tables:
       return ColumnId::life_tables;
+    case SummaryColumnId::conversion:
+      return ColumnId::conversion;
     default:
       return std::nullopt;
   }

@@ -76,6 +76,7 @@ enum class SummaryColumnId {
   q5_upper,
   system_q5_min,
   system_q5_max,
+  conversion,
   status,
   message,
 };
@@ -85,8 +86,8 @@ struct SummaryColumn {
   std::string_view name;
 };
 
-// In output order, after the identifier columns.
-extern const std::array<SummaryColumn, 18> kSummaryColumns;
+// In output order, after the identifier columns; the conversion, added later, before status.
+extern const std::array<SummaryColumn, 19> kSummaryColumns;
 
 // The column of the estimates a summary column is the same as (title, sex, family, ...);
 // nothing for the summary's own.

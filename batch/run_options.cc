@@ -69,6 +69,39 @@ std::filesystem::path find_tables(const RunOptions& options, const std::filesyst
                   "name their folder with --tables DIR");
 }
 
+namespace {
+
+std::unique_ptr<LoadedTables> load_tables(const std::filesystem::path& folder,
+                                          std::optional<double> srb) {
+  auto tables = std::make_unique<LoadedTables>(folder);
+  if (tables->fault()) throw FileError(tables->fault()->message);
+  if (srb) tables->combine_both_sexes(*srb);
+  return tables;
+}
+
+}  // namespace
+
+RunTables::RunTables(const RunOptions& options, const std::filesystem::path& program)
+    : tables_(load_tables(find_tables(options, program), options.srb)) {
+  if (options.conversion != Conversion::logit) return;
+  LoadedTables* extended = tables_.get();
+  std::unique_ptr<LoadedTables> own;
+  if (options.standard_tables || extended->description().set != TableSet::extended) {
+    RunOptions set;
+    set.life_tables = TableSet::extended;
+    set.tables = options.standard_tables;
+    try {
+      own = load_tables(find_tables(set, program), options.srb);
+    } catch (const FileError& error) {
+      throw FileError(std::string("the standard of the logit conversion: ") + error.what());
+    }
+    extended = own.get();
+  }
+  standard_.emplace();
+  if (const auto fault = make_logit_standard(*extended, options.standard_e0, *standard_))
+    throw FileError(fault->message);
+}
+
 int default_jobs() {
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
 }

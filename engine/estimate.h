@@ -43,6 +43,8 @@ struct AgeGroupEstimate {
   // q at the estimate's age, so that a message can say where the table ends.
   double table_end_level = 0;
   double table_end_q = 0;
+  // Converted by the logit shift instead (logit_conversion.h): Y(q(x)) - Y(q_s(x)).
+  double alpha = 0;
 };
 
 struct Estimates {

@@ -36,6 +36,21 @@ const LifeTable* LoadedTables::table(int sex, int family, FileFault& fault) {
   return &tables_[(sex - 1) * kFamilies + family - 1];
 }
 
+void LoadedTables::combine_both_sexes(double srb) {
+  if (fault_) return;
+  for (int f = 1; f <= kFamilies; ++f) {
+    const LifeTable& male = tables_[f - 1];
+    const LifeTable& female = tables_[kFamilies + f - 1];
+    LifeTable& both = tables_[2 * kFamilies + f - 1];
+    for (std::size_t j = 0; j < both.falling.size(); ++j) both.falling[j] = true;
+    for (int r = 0; r < both.rows; ++r)
+      for (std::size_t j = 0; j < both.falling.size(); ++j) {
+        both.q[r][j] = (srb * male.q[r][j] + female.q[r][j]) / (1 + srb);
+        if (r > 0) both.falling[j] = both.falling[j] && both.q[r][j] <= both.q[r - 1][j];
+      }
+  }
+}
+
 Estimation evaluate(const RunRecord& data, TableSource& tables) {
   Estimation e;
   const TableSetDescription& set = tables.description();

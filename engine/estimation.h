@@ -47,6 +47,10 @@ class LoadedTables : public TableSource {
   const std::optional<FileFault>& fault() const { return fault_; }
   const LifeTable* table(int sex, int family, FileFault& fault) override;
   const TableSetDescription& description() const override { return description_; }
+  // Makes the both-sexes tables from the male and female ones for a sex ratio at birth of
+  // `srb` boys to a girl: q(x) = (srb q_male(x) + q_female(x)) / (1 + srb), row by row. The
+  // rows keep the e0 and levels of the both-sexes tables read.
+  void combine_both_sexes(double srb);
 
  private:
   TableSetDescription description_;

@@ -72,9 +72,10 @@ as_result_frame <- function(columns, class = "data.frame") {
 
 # The estimates of every population of `data`, as the rows of zelk estimate's CSV.
 estimate <- function(data, id = NULL, life_tables = "1983", deft = 1, confidence = 0.95,
-                     families = NULL) {
+                     families = NULL, conversion = "level", standard_e0 = NULL, srb = NULL) {
   call <- match.call()
-  input <- estimate_input(data, id, life_tables, deft, confidence, families, call)
+  input <- estimate_input(data, id, life_tables, deft, confidence, families, call,
+                          conversion, standard_e0, srb)
   result <- checked(.nuvir_estimate(input$frame, input$files, input$options), call)
   out <- as_result_frame(result$columns, c("nuvir_estimates", "data.frame"))
   attr(out, "confidence") <- input$options$confidence
@@ -93,7 +94,8 @@ estimate <- function(data, id = NULL, life_tables = "1983", deft = 1, confidence
 
 # What estimate() was asked, each argument of the type the library takes; the library checks
 # the values.
-estimate_input <- function(data, id, life_tables, deft, confidence, families, call) {
+estimate_input <- function(data, id, life_tables, deft, confidence, families, call,
+                           conversion = "level", standard_e0 = NULL, srb = NULL) {
   if (is.null(data))
     nuvir_stop("data is NULL: give a data frame or the path of a CSV or data set file", call)
   if (!is.character(life_tables) || length(life_tables) != 1 || is.na(life_tables))
@@ -102,12 +104,18 @@ estimate_input <- function(data, id, life_tables, deft, confidence, families, ca
     nuvir_stop("id must name columns of data", call)
   if (!is.null(families) && (!is.character(families) || anyNA(families)))
     nuvir_stop("families must be family names, such as \"WEST\" or \"LATIN_AM\"", call)
+  if (!is.character(conversion) || length(conversion) != 1 || is.na(conversion))
+    nuvir_stop("conversion must be \"level\" or \"logit\"", call)
   root <- system.file(package = "nuvir")
   options <- list(life_tables = life_tables, root = root, id = id,
                   deft = one_number(deft, "deft", call),
                   confidence = one_number(confidence, "confidence", call),
                   families = if (is.null(families)) character() else families,
-                  jobs = as.integer(getOption("nuvir.jobs", 0L)))
+                  jobs = as.integer(getOption("nuvir.jobs", 0L)),
+                  conversion = conversion,
+                  standard_e0 = if (!is.null(standard_e0))
+                    one_number(standard_e0, "standard_e0", call),
+                  srb = if (!is.null(srb)) one_number(srb, "srb", call))
   if (is.character(data) && is.null(dim(data)) && !is.object(data)) {
     if (!length(data) || anyNA(data)) nuvir_stop("data names no file", call)
     list(frame = NULL, files = path.expand(data), options = options)

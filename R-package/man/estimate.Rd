@@ -9,7 +9,7 @@ same code: the numbers are the same doubles.
 }
 \usage{
 estimate(data, id = NULL, life_tables = "1983", deft = 1, confidence = 0.95,
-         families = NULL)
+         families = NULL, conversion = "level", standard_e0 = NULL, srb = NULL)
 }
 \arguments{
 \item{data}{a data frame with one row per population and age group, with the columns of
@@ -30,6 +30,21 @@ estimate(data, id = NULL, life_tables = "1983", deft = 1, confidence = 0.95,
 \item{confidence}{the confidence of the intervals, between 0 and 1.}
 \item{families}{the families to keep (such as \code{"WEST"} or \code{"LATIN_AM"}), in any
   letter case; rows keep the report's order. \code{NULL}: all nine.}
+\item{conversion}{how each q(x) gives q(1), 4q1 and q(5), as \code{zelk estimate
+  --conversion}: \code{"level"} reads them from the family's table at the level of q(x);
+  \code{"logit"} takes them by the Brass logit shift
+  \eqn{\alpha = Y(q(x)) - Y(q_s(x))}{alpha = Y(q(x)) - Y(q_s(x))},
+  \eqn{Y(q) = \frac{1}{2}\ln\frac{q}{1-q}}{Y(q) = ln(q / (1 - q)) / 2}, from a standard: the family's table of the
+  extended set for the population's sex, whatever \code{life_tables} is. Every estimate then
+  has them (and the ends of their intervals), the column \code{alpha} holds the shift, and
+  \code{level} and \code{e0} are \code{NA}.}
+\item{standard_e0}{with \code{conversion = "logit"}: the life expectancy at birth of the
+  standard, 20 to 100, between the tables' rows by straight lines in l(x). \code{NULL}: 60.}
+\item{srb}{the sex ratio at birth (boys to a girl, above 0.8 and below 1.3) with which the
+  both-sexes tables of either set are made from the male and female ones:
+  \eqn{q(x) = (srb \, q_{male}(x) + q_{female}(x)) / (1 + srb)}{q(x) = (srb q_male(x) +
+  q_female(x)) / (1 + srb)}. \code{NULL}: the tables as
+  installed, made with 1.05. Male and female populations are not affected.}
 }
 \value{
 A data frame of class \code{nuvir_estimates}: one row per population, family and age group
@@ -38,7 +53,7 @@ CSV in the same order: \code{population} (1, 2, ... in input order), the identif
 then \code{title}, \code{enumeration_date}, \code{sex}, ... \code{status} and \code{message},
 among them the sampling error of every estimate (\code{q_se}, \code{q_lower}, \code{q_upper},
 \code{q5_se} and the interval's ends placed in the table), empty where the counts are not
-known.
+known, and \code{conversion} and \code{alpha} just before \code{status}.
 Numbers are double (whole counts such as \code{data_type} integer), text is character,
 booleans are logical, and \code{NA} stands wherever the CSV has an empty field.
 }
@@ -59,4 +74,7 @@ head(x[x$family == "WEST", c("region", "sex", "age_group", "q", "reference_date"
 sets <- system.file("extdata", paste0("CHILD", 1:6, ".DAT"), package = "nuvir")
 y <- estimate(sets, life_tables = "extended", families = "WEST")
 table(y$data_set, y$status)
+# q(1) by the logit shift from the table at e0 60, as the common workbooks give it.
+z <- estimate(regions, conversion = "logit", families = "WEST")
+head(z[, c("region", "sex", "age_group", "alpha", "q1", "q5")])
 }

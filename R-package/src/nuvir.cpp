@@ -106,6 +106,29 @@ class Interruptible final : public PopulationStream {
   long read_ = 0;
 };
 
+// conversion, standard_e0 and srb; the standard read from the extended set installed with
+// the package.
+void conversion_options(const Rcpp::List& o, RunOptions& run) {
+  const std::optional<Conversion> conversion =
+      conversion_named(Rcpp::as<std::string>(o["conversion"]));
+  if (!conversion) throw UsageError("conversion must be \"level\" or \"logit\"");
+  run.conversion = *conversion;
+  if (!Rf_isNull(o["standard_e0"])) {
+    if (run.conversion != Conversion::logit)
+      throw UsageError("standard_e0 goes with conversion = \"logit\"");
+    run.standard_e0 = Rcpp::as<double>(o["standard_e0"]);
+    if (!is_standard_e0(run.standard_e0))
+      throw UsageError("standard_e0 must be a life expectancy from 20 to 100");
+  }
+  run.standard_tables = Rcpp::as<std::string>(o["root"]) + "/" +
+                        std::string(table_set_names(TableSet::extended).folder);
+  if (!Rf_isNull(o["srb"])) {
+    run.srb = Rcpp::as<double>(o["srb"]);
+    if (!is_sex_ratio_at_birth(*run.srb))
+      throw UsageError("srb must be a sex ratio at birth above 0.8 and below 1.3");
+  }
+}
+
 // estimate()'s arguments, checked by the R side for their types, as the library's options.
 RunOptions run_options(const Rcpp::List& o) {
   RunOptions run;
@@ -128,6 +151,7 @@ RunOptions run_options(const Rcpp::List& o) {
   }
   const int jobs = Rcpp::as<int>(o["jobs"]);
   run.jobs = jobs > 0 ? jobs : default_jobs();
+  conversion_options(o, run);
   return run;
 }
 
@@ -227,16 +251,16 @@ Rcpp::List guarded(Body&& body) {
 // [[Rcpp::export(name = ".nuvir_estimate")]]
 Rcpp::List nuvir_estimate(SEXP frame, Rcpp::CharacterVector files, Rcpp::List options) {
   return guarded([&] {
-    const RunOptions run = run_options(options);
-    LoadedTables tables(find_tables(run, {}));
-    if (tables.fault()) throw FileError(tables.fault()->message);
+    RunOptions run = run_options(options);
+    RunTables tables(run, {});
+    run.errors.logit = tables.standard();
     Interruptible inputs(Rf_isNull(frame)
                              ? open_inputs(Rcpp::as<std::vector<std::string>>(files), -1, run.csv)
                              : open_fields(std::make_unique<FrameFields>(frame), run.csv));
     ColumnTable table;
     ColumnDestination destination(table, run.families, run.summary);
     std::ostringstream messages;  // each failure is in the table
-    run_pipeline(inputs, tables, destination, messages, run.jobs, run.errors);
+    run_pipeline(inputs, tables.tables(), destination, messages, run.jobs, run.errors);
     return Rcpp::List::create(Rcpp::Named("columns") = r_columns(table),
                               Rcpp::Named("populations") = double(table.populations),
                               Rcpp::Named("failures") = Rcpp::wrap(table.failures));

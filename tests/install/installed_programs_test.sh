@@ -71,6 +71,11 @@ if (cd "$probe" && "$p/bin/zelk" --help 2>/dev/null) | grep -q '^  estimate'; th
     > "$work/extended.csv" || fail "zelk estimate --life-tables extended: exit status $?"
   [ "$(grep -c ',extended,' "$work/extended.csv")" = 63 ] ||
     fail "zelk estimate --life-tables extended: not 63 rows of the extended set"
+  # The standard of the logit conversion is the installed extended set's, for the 1983 set too.
+  (cd "$probe" && "$p/bin/zelk" estimate --conversion logit "$p/share/nuvir/CHILD1.DAT") \
+    > "$work/logit.csv" || fail "zelk estimate --conversion logit: exit status $?"
+  [ "$(grep -c ',1983,.*,logit,' "$work/logit.csv")" = 63 ] ||
+    fail "zelk estimate --conversion logit: not 63 rows converted by logit"
 fi
 if (cd "$probe" && "$p/bin/zelk" --help 2>/dev/null) | grep -q '^  chart'; then
   (cd "$probe" && "$p/bin/zelk" chart -o "$work/regions.png" "$p/share/nuvir/regions.csv") ||
