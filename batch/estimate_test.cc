@@ -136,8 +136,12 @@ TEST_F(Estimate, AFailedPopulationIsOneRow) {
   EXPECT_EQ(b.at("message"), message);
   EXPECT_EQ(b.at("population"), "2");
   EXPECT_NE(p.err.find("zelk: " + message + "\n"), std::string::npos) << p.err;
+  // Whose it is stays with the row: the sex and date; the title is not given.
+  EXPECT_EQ(b.at("sex"), "both");
+  EXPECT_EQ(b.at("enumeration_date"), "1980.5416666666667");
   for (const auto& [column, value] : b) {
-    if (column != "population" && column != "region" && column != "status" && column != "message") {
+    if (column != "population" && column != "region" && column != "status" && column != "message" &&
+        column != "sex" && column != "enumeration_date") {
       EXPECT_EQ(value, "") << column;
     }
   }
