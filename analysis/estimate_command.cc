@@ -66,6 +66,16 @@ std::vector<OptionSpec> estimate_options() {
   return specs;
 }
 
+// The columns taken as identifiers, so that an optional column misspelt past the rule shows.
+void tell_identifiers(const std::vector<std::string>& names, Console& console) {
+  std::vector<std::string> columns = names;  // a data set file's name is no column
+  std::erase(columns, "data_set");
+  if (columns.size() < names.size() && columns.empty()) return;  // data set files only
+  std::string line = columns.empty() ? "no identifier columns" : "identifier columns: ";
+  for (std::size_t i = 0; i < columns.size(); ++i) line += (i ? ", " : "") + columns[i];
+  console.err << "zelk: " << line << " (--id names them)\n";
+}
+
 }  // namespace
 
 int estimate_command(const std::vector<std::string>& args, Console& console) {
@@ -109,11 +119,13 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
     errors.wanted = format != Format::report;
   };
   command.body = [&](const CommandInput& in) {
-    if (summary)
-      return write_populations(
-          in, [&] { return make_summary_writer(format, groups); }, jobs, errors);
-    return write_populations(
-        in, [format] { return make_writer(format); }, jobs, errors);
+    const bool any_failed =
+        summary ? write_populations(
+                      in, [&] { return make_summary_writer(format, groups); }, jobs, errors)
+                : write_populations(
+                      in, [format] { return make_writer(format); }, jobs, errors);
+    if (!in.csv || !in.csv->ids) tell_identifiers(in.inputs.identifier_names(), in.console);
+    return any_failed;
   };
   return run_command(command, args, console);
 }

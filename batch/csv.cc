@@ -273,9 +273,9 @@ int known_slot(std::string_view header) {
 // The known column an unknown name looks like a misspelling of, if any.
 std::string_view resembled_column(std::string_view header) {
   for (const KnownColumn& known : kKnownColumns)
-    if (resembles(header, known.name)) return known.name;
+    if (misspelt_column(header, known.name)) return known.name;
   for (const vocabulary::QuantityNames& q : vocabulary::kQuantities)
-    if (resembles(header, q.column)) return q.column;
+    if (misspelt_column(header, q.column)) return q.column;
   return {};
 }
 
