@@ -82,13 +82,9 @@ bool names_age_group(std::string_view first_line) {
   return false;
 }
 
-CsvRecords::CsvRecords(int fd, std::string name, std::string prefix, char delimiter)
-    : fd_(fd), places_{std::move(name)}, prefix_(std::move(prefix)), delimiter_(delimiter) {
-  if (!prefix_.empty()) {
-    data_ = prefix_.data();
-    filled_ = prefix_.size();
-  }
-}
+CsvRecords::CsvRecords(int fd, std::string name, std::string prefix, char delimiter,
+                       Encoding encoding)
+    : places_{name}, text_(fd, name, std::move(prefix), encoding), delimiter_(delimiter) {}
 
 void CsvRecords::fail(const std::string& what) const {
   throw FileError(places_.at(line_) + ": " + what);
@@ -97,15 +93,14 @@ void CsvRecords::fail(const std::string& what) const {
 bool CsvRecords::fill() {
   if (at_end_) return false;
   if (!buffer_) buffer_.reset(new char[kChunk]);
-  const ssize_t n = records::read_some(fd_, buffer_.get(), kChunk);
-  if (n < 0) throw FileError(name() + ": cannot be read: " + std::strerror(errno));
+  const std::size_t n = text_.read(buffer_.get(), kChunk);
   if (n == 0) {
     at_end_ = true;
     return false;
   }
   data_ = buffer_.get();
   position_ = 0;
-  filled_ = static_cast<std::size_t>(n);
+  filled_ = n;
   return true;
 }
 
@@ -432,7 +427,9 @@ struct CsvPopulations::State {
   bool age_codes = false;
   long age_form_line = 0;
   std::set<std::string> outside_noted;  // the labels of rows left out, each noted once
-  std::vector<std::string> notices;     // for the next population given
+  // The notes of rows left out before their population's first row, by its key.
+  std::unordered_map<std::string, std::vector<std::string>> notes_before;
+  std::vector<std::string> notices;  // for the next population given
 
   State(std::unique_ptr<FieldSource> source, const CsvOptions& options)
       : records(std::move(source)), ids(options.ids), ids_argument(options.ids_argument) {}
@@ -444,8 +441,8 @@ struct CsvPopulations::State {
 
   // A row, in the order of its parts; each part but the last returns whether the row goes on.
   void take_row();
-  Open& population_of_row();
-  int take_age_group(Open& p);  // 1..7, or 0
+  Open* population_of_row(bool open_new);  // nullptr when none is open and none is to be
+  int take_age_group(Open& p);             // 1..7, or 0
   bool agree_on_values(Open& p);
   struct RowDate {
     std::int32_t month = 0, year = 0;
@@ -454,7 +451,7 @@ struct CsvPopulations::State {
   RowDate read_date() const;
   RowDate date_of_year(Role role, const std::string& text, double year) const;
   int group_of_label(Open& p, const std::string& label);  // 1..7, or 0
-  void leave_out(Open& p, const std::string& label);
+  void leave_out(Open* p, const std::string& label);
   bool agree_on_numbers(Open& p);
   template <class Value>
   void agree(Open& p, std::string_view column, long& given_line, Value value, Value& into,
@@ -530,6 +527,7 @@ void CsvPopulations::State::header_column(std::size_t i) {
 
 void CsvPopulations::State::read_header() {
   if (!records->next(fields)) throw FileError(places().whole() + "no header line");
+  if (std::string notice = records->take_notice(); !notice.empty()) notices.push_back(notice);
   decimal_comma = records->delimiter() == ';';
   std::fill(std::begin(column_of), std::end(column_of), -1);
   header_fields = fields.size();
@@ -560,11 +558,16 @@ void CsvPopulations::State::read_header() {
 }
 
 void CsvPopulations::State::take_row() {
+  if (std::string notice = records->take_notice(); !notice.empty()) notices.push_back(notice);
   line = records->place();
   if (fields.size() != header_fields)
     throw FileError(at_line() + ": " + std::to_string(fields.size()) +
                     " fields where the header has " + std::to_string(header_fields));
-  Open& p = population_of_row();
+  // A row of ages outside 15-49 opens no population of its own.
+  if (read_age_group_text(*field(slot(Role::age_group))).kind == AgeGroupText::Kind::outside)
+    return leave_out(population_of_row(false),
+                     read_age_group_text(*field(slot(Role::age_group))).label);
+  Open& p = *population_of_row(true);
   p.last_line = line;
   const int group = take_age_group(p);
   if (group == 0 || !p.population.problem.empty()) return;
@@ -650,7 +653,7 @@ CsvPopulations::State::RowDate CsvPopulations::State::read_date() const {
 
 // The rows with the same identifiers, sex and enumeration date are one population, wherever
 // they stand; a new one opens at its first row.
-CsvPopulations::State::Open& CsvPopulations::State::population_of_row() {
+CsvPopulations::State::Open* CsvPopulations::State::population_of_row(bool open_new) {
   key.clear();
   auto add = [&](std::string_view value) {
     const auto size = static_cast<std::uint32_t>(value.size());
@@ -671,7 +674,8 @@ CsvPopulations::State::Open& CsvPopulations::State::population_of_row() {
     add(std::to_string(date.year) + "/" + std::to_string(date.month));
   else
     add("?" + date.problem.substr(date.problem.find(", column")));
-  if (const auto found = by_key.find(key); found != by_key.end()) return *found->second;
+  if (const auto found = by_key.find(key); found != by_key.end()) return found->second;
+  if (!open_new) return nullptr;
   auto fresh = std::make_unique<Open>();
   Open& p = *fresh;
   p.key = key;
@@ -690,9 +694,13 @@ CsvPopulations::State::Open& CsvPopulations::State::population_of_row() {
   problem(p, std::move(date.problem));
   p.population.data.month = date.month;
   p.population.data.year = date.year;
+  if (const auto left_out = notes_before.find(key); left_out != notes_before.end()) {
+    p.population.notes = std::move(left_out->second);
+    notes_before.erase(left_out);
+  }
   by_key.emplace(key, &p);
   open.push_back(std::move(fresh));
-  return p;
+  return &p;
 }
 
 // The row's age group: a label, or a code when the column's first value is one. A row of
@@ -700,10 +708,6 @@ CsvPopulations::State::Open& CsvPopulations::State::population_of_row() {
 int CsvPopulations::State::group_of_label(Open& p, const std::string& label) {
   const AgeGroupText read = read_age_group_text(label);
   using Kind = AgeGroupText::Kind;
-  if (read.kind == Kind::outside) {
-    leave_out(p, read.label);
-    return 0;
-  }
   if (read.kind != Kind::unknown && age_form_line == 0) {
     age_codes = read.kind == Kind::code;
     age_form_line = line;
@@ -722,9 +726,10 @@ int CsvPopulations::State::group_of_label(Open& p, const std::string& label) {
   return 0;
 }
 
-void CsvPopulations::State::leave_out(Open& p, const std::string& label) {
+// Noted in the message of the row's population, which may open only after it.
+void CsvPopulations::State::leave_out(Open* p, const std::string& label) {
   std::string note = "age group " + label + " left out (outside 15-49)";
-  p.population.notes.push_back(at_line() + ": " + note);
+  (p ? p->population.notes : notes_before[key]).push_back(at_line() + ": " + note);
   if (outside_noted.insert(label).second)
     notices.push_back(places().whole() + "rows of " + note + ", first on " + places().bare(line));
 }
@@ -948,9 +953,9 @@ void CsvPopulations::State::finish(Open& p) {
 
 CsvPopulations::CsvPopulations(int fd, std::string name, std::string prefix,
                                const CsvOptions& options)
-    : CsvPopulations(
-          std::make_unique<CsvRecords>(fd, std::move(name), std::move(prefix), options.delimiter),
-          options) {}
+    : CsvPopulations(std::make_unique<CsvRecords>(fd, std::move(name), std::move(prefix),
+                                                  options.delimiter, options.encoding),
+                     options) {}
 
 CsvPopulations::CsvPopulations(std::unique_ptr<FieldSource> fields, const CsvOptions& options)
     : state_(std::make_unique<State>(std::move(fields), options)) {

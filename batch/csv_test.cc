@@ -82,8 +82,10 @@ TEST(CsvReader, FileErrors) {
        "t.csv line 2: a quoted field is not closed"},
       {"text after a closing quote", kHeader + "\"North\"x,15-19,7,1980,3,1000,500,450\n",
        "t.csv line 2: text after the closing quote of a field"},
-      {"not UTF-8", kHeader + "Nord\xe9,15-19,7,1980,3,1000,500,450\n",
-       "t.csv line 2: field 1 is not UTF-8 text"},
+      {"not UTF-8 after UTF-8 text",
+       kHeader + "S\xc3\xbc"
+                 "d,15-19,7,1980,3,1000,500,450\nNord\xe9,15-19,7,1980,3,1000,500,450\n",
+       "t.csv line 3: field 1 is not UTF-8 text"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_csv(c.text).file_error, c.error) << c.what;
 }
