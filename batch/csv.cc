@@ -982,8 +982,9 @@ bool CsvPopulations::next(Population& population) {
       ++s.populations;
       return true;
     }
-    if (s.ended && s.populations == 0) {
-      // A header without a population is no result: the run says so and fails.
+    if (s.ended && s.populations == 0 && !s.places().rows) {
+      // A file with a header and no population is no result: the run says so and fails. (A
+      // caller's empty frame is an empty result.)
       ++s.populations;
       population = Population();
       population.where = s.places().source;
