@@ -35,12 +35,18 @@ std::string help() {
          "semicolons or tabs. CSV columns, in any order and letter case: age_group (" +
          std::string(vocabulary::age_group(1).label) + " ..\n" +
          std::string(vocabulary::age_group(kAgeGroups).label) +
-         "), month, year, sex (1/2/3 or male/female/both), mean_age, title and deft (all\n"
+         ", also 15 - 19 or 15 to 19, or codes 1-7 on every row;\n"
+         "rows of 10-14, 50-54, 50+ or a total are left out with a note), month and year (or\n"
+         "date, a decimal year, or cmc, a century-month code; years from 1900 to next year),\n"
+         "sex (1/2/3, male/female/both, m/f/b, t or total), mean_age, title and deft (all\n"
          "optional), and the data columns of a data type: women,ceb,surviving (1),\n"
          "women,ceb,dead (2), women,surviving,dead (3), parity,proportion_dead (4) or\n"
          "parity,average_surviving (5). Every other column is an identifier (or those --id\n"
-         "names): the rows that share all identifier values and the sex form one population.\n"
-         "Empty, NA, . and NaN mean no value.\n"
+         "names): the rows that share all identifier values, the sex and the enumeration date\n"
+         "form one population, wherever they stand; standard error names the identifier\n"
+         "columns taken. A file with a header and no population fails. Empty, NA, . and NaN\n"
+         "mean no value. Files may be UTF-8, UTF-16 with its mark or Windows-1252\n"
+         "(--encoding), and gzipped.\n"
          "\n"
          "Options:\n";
 }
