@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "batch/csv.h"
+#include "batch/decoding.h"
 #include "batch/output.h"
 #include "batch/pipeline.h"
 #include "batch/population.h"
@@ -144,7 +145,7 @@ std::string_view life_tables_help() {
 
 }  // namespace
 
-const std::array<OptionSpec, 6> kInputOutputOptions = {{
+const std::array<OptionSpec, 7> kInputOutputOptions = {{
     {"output", 'o', "FILE",
      "write to FILE (made beside it, moved over it when complete) instead of standard output"},
     {"tables", 0, "DIR",
@@ -157,6 +158,9 @@ const std::array<OptionSpec, 6> kInputOutputOptions = {{
     {"delimiter", 0, "D",
      "the CSV delimiter: , or ; or tab (by default the header line tells; with semicolons "
      "a decimal may be written 0,5)"},
+    {"encoding", 0, "E",
+     "the CSV files' text: utf-8, windows-1252 or latin1 (by default UTF-8, and text that is "
+     "not UTF-8 is read as Windows-1252; gzip and UTF-16 with its mark are told by the bytes)"},
     {"help", 'h', "", "show this help and end"},
 }};
 
@@ -172,6 +176,9 @@ CsvOptions csv_options(const ParsedArgs& args) {
     else
       throw UsageError("unknown delimiter '" + d->second + "': , or ; or tab");
   }
+  if (const auto e = args.values.find("encoding"); e != args.values.end())
+    if (!encoding_named(e->second, options.encoding))
+      throw UsageError("unknown encoding '" + e->second + "': utf-8, windows-1252 or latin1");
   if (const auto id = args.values.find("id"); id != args.values.end()) {
     std::vector<std::string> names;
     std::string_view rest = id->second;

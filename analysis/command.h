@@ -84,7 +84,7 @@ std::string options_help(std::span<const OptionSpec> specs);
 
 // The options of every command that reads populations and writes one output.
 // --output, --tables, --life-tables, --id, --delimiter, --help
-extern const std::array<OptionSpec, 6> kInputOutputOptions;
+extern const std::array<OptionSpec, 7> kInputOutputOptions;
 
 // How the CSV inputs are read: --id COL[,COL...] and --delimiter. Throws UsageError.
 CsvOptions csv_options(const ParsedArgs& args);

@@ -35,12 +35,18 @@ std::string help() {
          "semicolons or tabs. CSV columns, in any order and letter case: age_group (" +
          std::string(vocabulary::age_group(1).label) + " ..\n" +
          std::string(vocabulary::age_group(kAgeGroups).label) +
-         "), month, year, sex (1/2/3 or male/female/both), mean_age, title and deft (all\n"
+         ", also 15 - 19 or 15 to 19, or codes 1-7 on every row;\n"
+         "rows of 10-14, 50-54, 50+ or a total are left out with a note), month and year (or\n"
+         "date, a decimal year, or cmc, a century-month code; years from 1900 to next year),\n"
+         "sex (1/2/3, male/female/both, m/f/b, t or total), mean_age, title and deft (all\n"
          "optional), and the data columns of a data type: women,ceb,surviving (1),\n"
          "women,ceb,dead (2), women,surviving,dead (3), parity,proportion_dead (4) or\n"
          "parity,average_surviving (5). Every other column is an identifier (or those --id\n"
-         "names): the rows that share all identifier values and the sex form one population.\n"
-         "Empty, NA, . and NaN mean no value.\n"
+         "names): the rows that share all identifier values, the sex and the enumeration date\n"
+         "form one population, wherever they stand; standard error names the identifier\n"
+         "columns taken. A file with a header and no population fails. Empty, NA, . and NaN\n"
+         "mean no value. Files may be UTF-8, UTF-16 with its mark or Windows-1252\n"
+         "(--encoding), and gzipped.\n"
          "\n"
          "Options:\n";
 }
@@ -69,6 +75,16 @@ std::vector<OptionSpec> estimate_options() {
   specs.insert(specs.end(), kConversionOptions.begin(), kConversionOptions.end());
   specs.insert(specs.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
   return specs;
+}
+
+// The columns taken as identifiers, so that an optional column misspelt past the rule shows.
+void tell_identifiers(const std::vector<std::string>& names, Console& console) {
+  std::vector<std::string> columns = names;  // a data set file's name is no column
+  std::erase(columns, "data_set");
+  if (columns.size() < names.size() && columns.empty()) return;  // data set files only
+  std::string line = columns.empty() ? "no identifier columns" : "identifier columns: ";
+  for (std::size_t i = 0; i < columns.size(); ++i) line += (i ? ", " : "") + columns[i];
+  console.err << "zelk: " << line << " (--id names them)\n";
 }
 
 }  // namespace
@@ -117,11 +133,13 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
     errors.wanted = format != Format::report;
   };
   command.body = [&](const CommandInput& in) {
-    if (summary)
-      return write_populations(
-          in, [&] { return make_summary_writer(format, groups); }, jobs, errors);
-    return write_populations(
-        in, [format] { return make_writer(format); }, jobs, errors);
+    const bool any_failed =
+        summary ? write_populations(
+                      in, [&] { return make_summary_writer(format, groups); }, jobs, errors)
+                : write_populations(
+                      in, [format] { return make_writer(format); }, jobs, errors);
+    if (!in.csv || !in.csv->ids) tell_identifiers(in.inputs.identifier_names(), in.console);
+    return any_failed;
   };
   return run_command(command, args, console);
 }

@@ -144,8 +144,10 @@ inline void cell_value(ColumnId column, const Population& population,
 void estimate_cell(ColumnId column, const Population& population, const PopulationResult& result,
                    int family, int group, CellSink& sink);
 
-// The cell of `column` for a failed population: only status and message are filled.
-void failure_cell(ColumnId column, const PopulationResult& result, CellSink& sink);
+// The cell of `column` for a failed population: whose it is (the title, enumeration date and
+// sex a CSV gave, where they read), its status and message.
+void failure_cell(ColumnId column, const Population& population, const PopulationResult& result,
+                  CellSink& sink);
 
 // ---- The values ----
 
@@ -206,21 +208,25 @@ template <class Sink>
   }
 }
 
-// Why an estimate, or an end of its interval, lies outside its table; empty when none does.
+// What the reader noted of the population, then why an estimate, or an end of its interval,
+// lies outside its table; empty when there is nothing to say.
 template <class Sink>
-inline void message_cell(const PopulationResult& result, int family, int group,
-                         const AgeGroupEstimate& a, const EstimateError* error, Sink& sink) {
+inline void message_cell(const Population& population, const PopulationResult& result, int family,
+                         int group, const AgeGroupEstimate& a, const EstimateError* error,
+                         Sink& sink) {
   const bool ends_in_table = !error || (error->lower.placement == Placement::in_table &&
                                         error->upper.placement == Placement::in_table);
-  if (a.placement == Placement::in_table && ends_in_table) return sink.empty();
+  if (a.placement == Placement::in_table && ends_in_table && population.notes.empty())
+    return sink.empty();
+  std::string text;
+  auto add = [&text](const std::string& part) {
+    if (!text.empty() && !part.empty()) text += "; ";
+    text += part;
+  };
+  for (const std::string& note : population.notes) add(note);
   const TableSet set = result.estimation.table_set;
-  std::string text = outside_table_message(family, group, a, set);
-  if (error) {
-    const std::string ends =
-        interval_ends_message(family, group, a, *error, result.confidence, set);
-    if (!text.empty() && !ends.empty()) text += "; ";
-    text += ends;
-  }
+  add(outside_table_message(family, group, a, set));
+  if (error) add(interval_ends_message(family, group, a, *error, result.confidence, set));
   return text.empty() ? sink.empty() : sink.text(text);
 }
 
@@ -228,6 +234,7 @@ inline void message_cell(const PopulationResult& result, int family, int group,
 // message_cell.
 template <class Sink>
 [[gnu::always_inline]] inline void estimate_value_cell(ColumnId column,
+                                                       const Population& population,
                                                        const PopulationResult& result, int family,
                                                        int group, Sink& sink) {
   const Estimation& e = result.estimation;
@@ -274,7 +281,7 @@ template <class Sink>
     case ColumnId::status:
       return sink.text(placement_status(a.placement));
     case ColumnId::message:
-      return message_cell(result, family, group, a, error, sink);
+      return message_cell(population, result, family, group, a, error, sink);
     default:
       return error_cell(column, a, error, sink);
   }
@@ -309,7 +316,7 @@ template <class Sink>
     case ColumnId::conversion:
       return sink.text(conversion_name(result.conversion));
     default:
-      return detail::estimate_value_cell(column, result, family, group, sink);
+      return detail::estimate_value_cell(column, population, result, family, group, sink);
   }
 }
 

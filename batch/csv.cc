@@ -4,11 +4,14 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <set>
 #include <unordered_map>
 
+#include "batch/age_group_text.h"
 #include "batch/columns.h"
 #include "batch/spelling.h"
 #include "batch/text.h"
@@ -80,13 +83,9 @@ bool names_age_group(std::string_view first_line) {
   return false;
 }
 
-CsvRecords::CsvRecords(int fd, std::string name, std::string prefix, char delimiter)
-    : fd_(fd), places_{std::move(name)}, prefix_(std::move(prefix)), delimiter_(delimiter) {
-  if (!prefix_.empty()) {
-    data_ = prefix_.data();
-    filled_ = prefix_.size();
-  }
-}
+CsvRecords::CsvRecords(int fd, std::string name, std::string prefix, char delimiter,
+                       Encoding encoding)
+    : places_{name}, text_(fd, name, std::move(prefix), encoding), delimiter_(delimiter) {}
 
 void CsvRecords::fail(const std::string& what) const {
   throw FileError(places_.at(line_) + ": " + what);
@@ -95,15 +94,14 @@ void CsvRecords::fail(const std::string& what) const {
 bool CsvRecords::fill() {
   if (at_end_) return false;
   if (!buffer_) buffer_.reset(new char[kChunk]);
-  const ssize_t n = records::read_some(fd_, buffer_.get(), kChunk);
-  if (n < 0) throw FileError(name() + ": cannot be read: " + std::strerror(errno));
+  const std::size_t n = text_.read(buffer_.get(), kChunk);
   if (n == 0) {
     at_end_ = true;
     return false;
   }
   data_ = buffer_.get();
   position_ = 0;
-  filled_ = static_cast<std::size_t>(n);
+  filled_ = n;
   return true;
 }
 
@@ -213,7 +211,19 @@ using vocabulary::Quantity;
 
 // What a column gives: an identifier of the population, one of its values, or (from
 // first_data on, in the order of the quantities) one of its data columns.
-enum class Role { identifier, age_group, month, year, sex, mean_age, title, deft, first_data };
+enum class Role {
+  identifier,
+  age_group,
+  month,
+  year,
+  sex,
+  mean_age,
+  title,
+  deft,
+  date,
+  cmc,
+  first_data
+};
 constexpr int kQuantities = static_cast<int>(vocabulary::kQuantities.size());
 constexpr int kRoles = static_cast<int>(Role::first_data) + kQuantities;
 
@@ -229,10 +239,15 @@ struct KnownColumn {
   Role role;
 };
 constexpr KnownColumn kKnownColumns[] = {
-    {"age_group", Role::age_group}, {"month", Role::month},
-    {"year", Role::year},           {"sex", Role::sex},
-    {"mean_age", Role::mean_age},   {"title", Role::title},
+    {"age_group", Role::age_group},
+    {"month", Role::month},
+    {"year", Role::year},
+    {"sex", Role::sex},
+    {"mean_age", Role::mean_age},
+    {"title", Role::title},
     {"deft", Role::deft},
+    {"date", Role::date},
+    {"cmc", Role::cmc},
 };
 
 std::string_view column_name(Role role) {
@@ -254,9 +269,9 @@ int known_slot(std::string_view header) {
 // The known column an unknown name looks like a misspelling of, if any.
 std::string_view resembled_column(std::string_view header) {
   for (const KnownColumn& known : kKnownColumns)
-    if (resembles(header, known.name)) return known.name;
+    if (misspelt_column(header, known.name)) return known.name;
   for (const vocabulary::QuantityNames& q : vocabulary::kQuantities)
-    if (resembles(header, q.column)) return q.column;
+    if (misspelt_column(header, q.column)) return q.column;
   return {};
 }
 
@@ -307,13 +322,18 @@ bool parse_integer_text(std::string_view text, std::int32_t& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+// The sex's word, its first letter, or the totals' words, as tables and surveys write them.
 bool parse_sex(std::string_view text, std::int32_t& value) {
   text = trim_blanks(text);
   for (const vocabulary::Sex& sex : vocabulary::kSexes) {
-    if (equal_ignoring_case(text, sex.word)) {
+    if (equal_ignoring_case(text, sex.word) || equal_ignoring_case(text, sex.word.substr(0, 1))) {
       value = sex.code;
       return true;
     }
+  }
+  if (equal_ignoring_case(text, "t") || equal_ignoring_case(text, "total")) {
+    value = vocabulary::kSexes.back().code;
+    return true;
   }
   return parse_integer_text(text, value);
 }
@@ -389,7 +409,7 @@ struct CsvPopulations::State {
     long last_line = 0;
     long year_line = 0, sex_line = 0, title_line = 0, deft_line = 0;
     // The text each was first given as: the same text again needs no reading.
-    std::string month_text, year_text, mean_age_text, deft_text;
+    std::string mean_age_text, deft_text;
     int data_type = 0;
     long data_type_line = 0;
     double deft = 0;
@@ -402,6 +422,14 @@ struct CsvPopulations::State {
   std::string key;
   long line = 0;  // of the row being taken
   bool ended = false;
+  long populations = 0;
+  // Whether the age_group column gives codes 1-7 (decided by its first value), and where.
+  bool age_codes = false;
+  long age_form_line = 0;
+  std::set<std::string> outside_noted;  // the labels of rows left out, each noted once
+  // The notes of rows left out before their population's first row, by its key.
+  std::unordered_map<std::string, std::vector<std::string>> notes_before;
+  std::vector<std::string> notices;  // for the next population given
 
   State(std::unique_ptr<FieldSource> source, const CsvOptions& options)
       : records(std::move(source)), ids(options.ids), ids_argument(options.ids_argument) {}
@@ -413,10 +441,17 @@ struct CsvPopulations::State {
 
   // A row, in the order of its parts; each part but the last returns whether the row goes on.
   void take_row();
-  Open& population_of_row();
-  int take_age_group(Open& p);  // 1..7, or 0
+  Open* population_of_row(bool open_new);  // nullptr when none is open and none is to be
+  int take_age_group(Open& p);             // 1..7, or 0
   bool agree_on_values(Open& p);
-  bool agree_on_date(Open& p);
+  struct RowDate {
+    std::int32_t month = 0, year = 0;
+    std::string problem;  // why it does not read: a message naming line and column
+  };
+  RowDate read_date() const;
+  RowDate date_of_year(Role role, const std::string& text, double year) const;
+  int group_of_label(Open& p, const std::string& label);  // 1..7, or 0
+  void leave_out(Open* p, const std::string& label);
   bool agree_on_numbers(Open& p);
   template <class Value>
   void agree(Open& p, std::string_view column, long& given_line, Value value, Value& into,
@@ -492,11 +527,14 @@ void CsvPopulations::State::header_column(std::size_t i) {
 
 void CsvPopulations::State::read_header() {
   if (!records->next(fields)) throw FileError(places().whole() + "no header line");
+  if (std::string notice = records->take_notice(); !notice.empty()) notices.push_back(notice);
   decimal_comma = records->delimiter() == ';';
   std::fill(std::begin(column_of), std::end(column_of), -1);
   header_fields = fields.size();
   for (std::size_t i = 0; i < fields.size(); ++i) header_column(i);
+  const bool dated = column_of[slot(Role::date)] >= 0 || column_of[slot(Role::cmc)] >= 0;
   for (Role required : {Role::age_group, Role::month, Role::year, Role::sex}) {
+    if (dated && (required == Role::month || required == Role::year)) continue;
     if (column_of[slot(required)] < 0) {
       std::string hint;
       if (records->delimiter() == ',' && fields.size() == 1 &&
@@ -520,11 +558,16 @@ void CsvPopulations::State::read_header() {
 }
 
 void CsvPopulations::State::take_row() {
+  if (std::string notice = records->take_notice(); !notice.empty()) notices.push_back(notice);
   line = records->place();
   if (fields.size() != header_fields)
     throw FileError(at_line() + ": " + std::to_string(fields.size()) +
                     " fields where the header has " + std::to_string(header_fields));
-  Open& p = population_of_row();
+  // A row of ages outside 15-49 opens no population of its own.
+  if (read_age_group_text(*field(slot(Role::age_group))).kind == AgeGroupText::Kind::outside)
+    return leave_out(population_of_row(false),
+                     read_age_group_text(*field(slot(Role::age_group))).label);
+  Open& p = *population_of_row(true);
   p.last_line = line;
   const int group = take_age_group(p);
   if (group == 0 || !p.population.problem.empty()) return;
@@ -534,9 +577,83 @@ void CsvPopulations::State::take_row() {
   take_numbers(p, data_type, group);
 }
 
-// The rows with the same identifiers and sex are one population; a new one opens at its
-// first row.
-CsvPopulations::State::Open& CsvPopulations::State::population_of_row() {
+// A year of an enumeration: from 1900 to next year, so that a year written with two digits
+// ("19") is not taken for the year 19.
+int next_year() {
+  const auto today = std::chrono::year_month_day(
+      std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+  return static_cast<int>(today.year()) + 1;
+}
+
+CsvPopulations::State::RowDate CsvPopulations::State::date_of_year(Role role,
+                                                                   const std::string& text,
+                                                                   double year) const {
+  RowDate date;
+  static const int last = next_year();
+  if (year < 1900 || year >= last + 1)
+    date.problem = at_line() + ", column " + std::string(column_name(role)) + ": \"" +
+                   std::string(trim_blanks(text)) + "\" is not a year from 1900 to " +
+                   std::to_string(last);
+  return date;
+}
+
+// The enumeration date of the row being taken, as the engine dates it, at the middle of a
+// month: from a decimal date, a century-month code, or the month and the year.
+CsvPopulations::State::RowDate CsvPopulations::State::read_date() const {
+  const Role given =
+      field(slot(Role::date)) && !is_missing_value(*field(slot(Role::date))) ? Role::date
+      : field(slot(Role::cmc)) && !is_missing_value(*field(slot(Role::cmc))) ? Role::cmc
+      : field(slot(Role::month))                                             ? Role::month
+                                 : (column_of[slot(Role::date)] >= 0 ? Role::date : Role::cmc);
+  auto failed = [&](Role role, std::string_view what) {
+    RowDate date;
+    const std::string& text = *field(slot(role));
+    date.problem = at_line() + ", column " + std::string(column_name(role)) + ": " +
+                   (is_missing_value(text)
+                        ? std::string("no value")
+                        : "\"" + std::string(trim_blanks(text)) + "\" " + std::string(what));
+    return date;
+  };
+  if (given == Role::date) {
+    const std::string& text = *field(slot(Role::date));
+    double value = 0;
+    if (is_missing_value(text) || !parse_number_text(text, value, decimal_comma))
+      return failed(Role::date, "is not a date (a decimal year)");
+    RowDate date = date_of_year(Role::date, text, std::floor(value));
+    date.year = static_cast<std::int32_t>(std::floor(value));
+    date.month = std::min(12, static_cast<int>((value - date.year) * 12) + 1);
+    return date;
+  }
+  if (given == Role::cmc) {
+    const std::string& text = *field(slot(Role::cmc));
+    std::int32_t c = 0;
+    if (is_missing_value(text) || !parse_integer_text(text, c) || c < 1)
+      return failed(Role::cmc, "is not a century-month code (1 for January 1900)");
+    RowDate date = date_of_year(Role::cmc, text, 1900 + (c - 1) / 12);
+    date.year = 1900 + (c - 1) / 12;
+    date.month = (c - 1) % 12 + 1;
+    return date;
+  }
+  RowDate date;
+  for (Role role : {Role::month, Role::year}) {
+    const std::string& text = *field(slot(role));
+    std::int32_t value = 0;
+    if (is_missing_value(text) || !parse_integer_text(text, value))
+      return failed(role, "is not a whole number");
+    if (role == Role::year) {
+      const std::string problem = date_of_year(role, text, value).problem;
+      date.year = value;
+      date.problem = problem;
+    } else {
+      date.month = value;
+    }
+  }
+  return date;
+}
+
+// The rows with the same identifiers, sex and enumeration date are one population, wherever
+// they stand; a new one opens at its first row.
+CsvPopulations::State::Open* CsvPopulations::State::population_of_row(bool open_new) {
   key.clear();
   auto add = [&](std::string_view value) {
     const auto size = static_cast<std::uint32_t>(value.size());
@@ -544,19 +661,27 @@ CsvPopulations::State::Open& CsvPopulations::State::population_of_row() {
     key += value;
   };
   for (int f : identifier_fields) add(fields[static_cast<std::size_t>(f)]);
-  // The sex by its code, so that "2" and "female" are one population.
+  // The sex by its code, so that "2" and "female" are one population; the date as a month,
+  // so that "7" and "07", or a date and its century-month code, are one.
   const std::string& sex_text = *field(slot(Role::sex));
   std::int32_t sex = 0;
   if (!is_missing_value(sex_text) && parse_sex(sex_text, sex))
     add(std::to_string(sex));
   else
     add("?" + std::string(trim_blanks(sex_text)));
-  if (const auto found = by_key.find(key); found != by_key.end()) return *found->second;
+  RowDate date = read_date();
+  if (date.problem.empty())
+    add(std::to_string(date.year) + "/" + std::to_string(date.month));
+  else
+    add("?" + date.problem.substr(date.problem.find(", column")));
+  if (const auto found = by_key.find(key); found != by_key.end()) return found->second;
+  if (!open_new) return nullptr;
   auto fresh = std::make_unique<Open>();
   Open& p = *fresh;
   p.key = key;
   p.first_line = line;
   p.sex_line = line;
+  p.lines.month = p.year_line = line;
   for (int f : identifier_fields)
     p.population.identifiers.push_back(std::move(fields[static_cast<std::size_t>(f)]));
   p.population.data.title.clear();
@@ -566,9 +691,47 @@ CsvPopulations::State::Open& CsvPopulations::State::population_of_row() {
     field_problem(p, column_name(Role::sex), sex_text, "is not a sex: " + sex_choices());
   else
     p.population.data.sex = sex;
+  problem(p, std::move(date.problem));
+  p.population.data.month = date.month;
+  p.population.data.year = date.year;
+  if (const auto left_out = notes_before.find(key); left_out != notes_before.end()) {
+    p.population.notes = std::move(left_out->second);
+    notes_before.erase(left_out);
+  }
   by_key.emplace(key, &p);
   open.push_back(std::move(fresh));
-  return p;
+  return &p;
+}
+
+// The row's age group: a label, or a code when the column's first value is one. A row of
+// ages outside 15-49 is left out and noted.
+int CsvPopulations::State::group_of_label(Open& p, const std::string& label) {
+  const AgeGroupText read = read_age_group_text(label);
+  using Kind = AgeGroupText::Kind;
+  if (read.kind != Kind::unknown && age_form_line == 0) {
+    age_codes = read.kind == Kind::code;
+    age_form_line = line;
+  }
+  if (read.kind == Kind::group && !age_codes) return read.group;
+  if (read.kind == Kind::code && age_codes) return read.group;
+  if (read.kind == Kind::unknown)
+    field_problem(p, column_name(Role::age_group), label,
+                  "is not an age group of " + age_groups() + " (or codes 1-7 on every row)");
+  else
+    field_problem(p, column_name(Role::age_group), label,
+                  std::string("is ") + (age_codes ? "a label" : "a code") + " where " +
+                      places().bare(age_form_line) + " gives " +
+                      (age_codes ? "a code 1-7" : "a label") +
+                      "; give the age groups one way on every row");
+  return 0;
+}
+
+// Noted in the message of the row's population, which may open only after it.
+void CsvPopulations::State::leave_out(Open* p, const std::string& label) {
+  std::string note = "age group " + label + " left out (outside 15-49)";
+  (p ? p->population.notes : notes_before[key]).push_back(at_line() + ": " + note);
+  if (outside_noted.insert(label).second)
+    notices.push_back(places().whole() + "rows of " + note + ", first on " + places().bare(line));
 }
 
 // Each age group once in a population.
@@ -578,11 +741,8 @@ int CsvPopulations::State::take_age_group(Open& p) {
     no_value(p, column_name(Role::age_group));
     return 0;
   }
-  const int group = age_group_of(label);
-  if (group == 0) {
-    field_problem(p, column_name(Role::age_group), label, "is not an age group of " + age_groups());
-    return 0;
-  }
+  const int group = group_of_label(p, label);
+  if (group == 0) return 0;
   long& seen = p.lines.group[static_cast<std::size_t>(group - 1)];
   if (seen != 0) {
     problem(p, at_line() + ": age group " + std::string(vocabulary::age_group(group).label) +
@@ -617,34 +777,6 @@ bool CsvPopulations::State::new_text(const std::string& text, long given_line,
   return true;
 }
 
-// Every row gives the month and the year, as whole numbers.
-bool CsvPopulations::State::agree_on_date(Open& p) {
-  struct IntegerField {
-    Role role;
-    long* line;
-    std::string* text;
-    std::int32_t* value;
-  };
-  RunRecord& data = p.population.data;
-  const IntegerField integers[] = {{Role::month, &p.lines.month, &p.month_text, &data.month},
-                                   {Role::year, &p.year_line, &p.year_text, &data.year}};
-  for (const IntegerField& i : integers) {
-    const std::string& text = *field(slot(i.role));
-    if (is_missing_value(text)) {
-      no_value(p, column_name(i.role));
-      return false;
-    }
-    if (!new_text(text, *i.line, *i.text)) continue;
-    std::int32_t value = 0;
-    if (!parse_integer_text(text, value)) {
-      field_problem(p, column_name(i.role), text, "is not a whole number");
-      return false;
-    }
-    agree(p, column_name(i.role), *i.line, value, *i.value, text);
-  }
-  return true;
-}
-
 // The mean age and the design factor, on any row that gives them.
 bool CsvPopulations::State::agree_on_numbers(Open& p) {
   struct OptionalNumber {
@@ -673,11 +805,10 @@ bool CsvPopulations::State::agree_on_numbers(Open& p) {
   return true;
 }
 
-// Every row gives the date; the mean age, title and design factor may stand on any row of
-// the population. Where a value stands on several rows they must agree. The row goes no
-// further when a value cannot be read.
+// The mean age, title and design factor may stand on any row of the population. Where a value
+// stands on several rows they must agree. The row goes no further when a value cannot be read.
 bool CsvPopulations::State::agree_on_values(Open& p) {
-  if (!agree_on_date(p) || !agree_on_numbers(p)) return false;
+  if (!agree_on_numbers(p)) return false;
   if (const std::string* text = field(slot(Role::title)); text && !is_missing_value(*text))
     agree(p, column_name(Role::title), p.title_line, *text, p.population.data.title, *text);
   return p.population.problem.empty();
@@ -822,9 +953,9 @@ void CsvPopulations::State::finish(Open& p) {
 
 CsvPopulations::CsvPopulations(int fd, std::string name, std::string prefix,
                                const CsvOptions& options)
-    : CsvPopulations(
-          std::make_unique<CsvRecords>(fd, std::move(name), std::move(prefix), options.delimiter),
-          options) {}
+    : CsvPopulations(std::make_unique<CsvRecords>(fd, std::move(name), std::move(prefix),
+                                                  options.delimiter, options.encoding),
+                     options) {}
 
 CsvPopulations::CsvPopulations(std::unique_ptr<FieldSource> fields, const CsvOptions& options)
     : state_(std::make_unique<State>(std::move(fields), options)) {
@@ -844,8 +975,22 @@ bool CsvPopulations::next(Population& population) {
       State::Open& front = *s.open.front();
       s.finish(front);
       population = std::move(front.population);
+      population.notices = std::move(s.notices);
+      s.notices.clear();
       s.by_key.erase(front.key);
       s.open.pop_front();
+      ++s.populations;
+      return true;
+    }
+    if (s.ended && s.populations == 0 && !s.places().rows) {
+      // A file with a header and no population is no result: the run says so and fails. (A
+      // caller's empty frame is an empty result.)
+      ++s.populations;
+      population = Population();
+      population.where = s.places().source;
+      population.problem = s.places().whole() + "no population";
+      population.notices = std::move(s.notices);
+      population.reading.outcome = DataSetReading::Outcome::unreadable;
       return true;
     }
     if (s.ended) return false;

@@ -1,7 +1,7 @@
 #pragma once
-// Records of a delimited file (UTF-8, quoted fields, LF or CR LF line ends; fields apart by
-// commas, semicolons or tabs) read from an open file one at a time, and the tidy CSV of
-// populations built on them.
+// Records of a delimited file (UTF-8 text as decoding.h makes it, quoted fields, LF or CR LF
+// line ends; fields apart by commas, semicolons or tabs) read from an open file one at a
+// time, and the tidy CSV of populations built on them.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/decoding.h"
 #include "batch/field_source.h"
 #include "batch/population.h"
 
@@ -24,6 +25,8 @@ struct CsvOptions {
   std::optional<std::vector<std::string>> ids;
   // How messages call the option that names them: zelk's --id, or R's argument.
   std::string ids_argument = "--id";
+  // How a file's bytes are text (gzip and UTF-16 with its mark are told by the bytes).
+  Encoding encoding = Encoding::detect;
 };
 
 // The delimiter a header line uses: the one that makes a field of age_group, else the one
@@ -38,7 +41,8 @@ class CsvRecords final : public FieldSource {
   // `name` is the file's name in messages; the reader does not close `fd`. `prefix` holds
   // bytes already taken from the file, read before the rest. A `delimiter` of 0 is told by
   // the first line.
-  CsvRecords(int fd, std::string name, std::string prefix = {}, char delimiter = ',');
+  CsvRecords(int fd, std::string name, std::string prefix = {}, char delimiter = ',',
+             Encoding encoding = Encoding::detect);
 
   // The fields of the next record that is not blank; false at the end. A quoted field may
   // hold delimiters, quotes written twice and line ends. Throws FileError for a read failure,
@@ -49,6 +53,7 @@ class CsvRecords final : public FieldSource {
   long place() const override { return record_line_; }
   const Places& places() const override { return places_; }
   const std::string& name() const { return places_.source; }
+  std::string take_notice() override { return text_.take_notice(); }
   // The delimiter, once the first record is read.
   char delimiter() const override { return delimiter_; }
 
@@ -61,9 +66,8 @@ class CsvRecords final : public FieldSource {
   int plain_field(std::string& field);
   [[noreturn]] void fail(const std::string& what) const;
 
-  int fd_;
   Places places_;
-  std::string prefix_;
+  DecodedText text_;
   std::unique_ptr<char[]> buffer_;
   const char* data_ = nullptr;
   std::size_t position_ = 0;

@@ -132,7 +132,12 @@ TEST_F(CsvFiles, ColumnNames) {
        "zelk estimate: t.csv line 1: the column \"mean_agee\" is not known; it looks like "
        "mean_age misspelt"},
       {"titel", {}, "titel", 2, "the column \"titel\" is not known; it looks like title"},
-      {"sexe", {}, "sexe", 2, "the column \"sexe\" is not known; it looks like sex"},
+      {"a name of fewer than 5 letters is an identifier", {}, "sexe", 0, ""},
+      {"a known name with more after it",
+       {},
+       "mean_age_at_birth",
+       2,
+       "the column \"mean_age_at_birth\" is not known; it looks like mean_age"},
       {"an unknown column is an identifier", {}, "notes", 0, ""},
       {"--id names it", {"--id", "region,mean_agee"}, "mean_agee", 0, ""},
       {"--id leaves it out",
@@ -215,7 +220,9 @@ TEST_F(CsvFiles, MissingValuesAndCheckFailures) {
     } else {
       EXPECT_EQ(rows[63].at("status"), "error") << c.what;
       EXPECT_EQ(rows[63].at("message"), c.message) << c.what;
-      EXPECT_EQ(p.err, "zelk: " + c.message + "\n") << c.what;
+      EXPECT_EQ(p.err,
+                "zelk: " + c.message + "\nzelk: identifier columns: region (--id names them)\n")
+          << c.what;
     }
   }
   // JSON carries the same message, and null for what a failed population lacks.

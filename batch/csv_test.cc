@@ -82,8 +82,10 @@ TEST(CsvReader, FileErrors) {
        "t.csv line 2: a quoted field is not closed"},
       {"text after a closing quote", kHeader + "\"North\"x,15-19,7,1980,3,1000,500,450\n",
        "t.csv line 2: text after the closing quote of a field"},
-      {"not UTF-8", kHeader + "Nord\xe9,15-19,7,1980,3,1000,500,450\n",
-       "t.csv line 2: field 1 is not UTF-8 text"},
+      {"not UTF-8 after UTF-8 text",
+       kHeader + "S\xc3\xbc"
+                 "d,15-19,7,1980,3,1000,500,450\nNord\xe9,15-19,7,1980,3,1000,500,450\n",
+       "t.csv line 3: field 1 is not UTF-8 text"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_csv(c.text).file_error, c.error) << c.what;
 }
@@ -109,19 +111,15 @@ TEST(CsvReader, ProblemsOfOnePopulation) {
        "t.csv lines 9-13: the age groups 35-39, 45-49 are missing"},
       {"a repeated age group", repeated,
        "t.csv line 11: age group 20-24 is given again (first on line 10)"},
-      {"an unknown age group", "Bad,50-54,7,1980,3,1000,500,450\n" + rows("Bad"),
-       "t.csv line 9, column age_group: \"50-54\" is not an age group of 15-19, 20-24, ..., "
-       "45-49"},
+      {"an unknown age group", "Bad,15-24,7,1980,3,1000,500,450\n" + rows("Bad"),
+       "t.csv line 9, column age_group: \"15-24\" is not an age group of 15-19, 20-24, ..., "
+       "45-49 (or codes 1-7 on every row)"},
       {"a number that does not read", rows("Bad", "7,1980,3,1000,5x0,450"),
        "t.csv line 9, column ceb: \"5x0\" is not a number"},
       {"a month that is not whole", rows("Bad", "7.5,1980,3,1000,500,450"),
        "t.csv line 9, column month: \"7.5\" is not a whole number"},
       {"a sex that is none", rows("Bad", "7,1980,boys,1000,500,450"),
        "t.csv line 9, column sex: \"boys\" is not a sex: 1, 2, 3, male, female or both"},
-      {"months that differ",
-       rows("Bad").replace(rows("Bad").find("Bad,30-34,7"), 11, "Bad,30-34,8"),
-       "t.csv line 12, column month: \"8\" differs from the value on line 9 of the same "
-       "population"},
       {"a row without the month", rows("Bad", ",1980,3,1000,500,450"),
        "t.csv line 9, column month: no value"},
       {"a data column left empty", rows("Bad", "7,1980,3,1000,,450"),

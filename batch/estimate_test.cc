@@ -107,8 +107,9 @@ TEST_F(Estimate, ExitStatuses) {
     const Process p = zelk(c.args);
     EXPECT_EQ(p.status, c.status) << c.what << ": " << p.err;
     EXPECT_EQ(p.err.substr(0, c.err.size()), c.err) << c.what;
-    if (c.err.empty()) {
-      EXPECT_EQ(p.err, "") << c.what;
+    // Standard error holds nothing else than the identifier columns taken from a CSV.
+    if (c.err.empty() && !p.err.empty()) {
+      EXPECT_EQ(p.err, "zelk: identifier columns: region (--id names them)\n") << c.what;
     }
     if (c.rows < 0) {
       EXPECT_EQ(p.out, "") << c.what;
@@ -136,8 +137,12 @@ TEST_F(Estimate, AFailedPopulationIsOneRow) {
   EXPECT_EQ(b.at("message"), message);
   EXPECT_EQ(b.at("population"), "2");
   EXPECT_NE(p.err.find("zelk: " + message + "\n"), std::string::npos) << p.err;
+  // Whose it is stays with the row: the sex and date; the title is not given.
+  EXPECT_EQ(b.at("sex"), "both");
+  EXPECT_EQ(b.at("enumeration_date"), "1980.5416666666667");
   for (const auto& [column, value] : b) {
-    if (column != "population" && column != "region" && column != "status" && column != "message") {
+    if (column != "population" && column != "region" && column != "status" && column != "message" &&
+        column != "sex" && column != "enumeration_date") {
       EXPECT_EQ(value, "") << column;
     }
   }
@@ -156,7 +161,9 @@ TEST_F(Estimate, AFailedPopulationIsOneRow) {
   EXPECT_EQ(failed.out,
             "\r\n\r\n    PROCEDURE FAILED TO RUN DUE TO USER ERROR IN DATA ENTRY\r\n\r\n"
             "    PLEASE CHECK THAT ALL DATA ARE CORRECTLY CODED\r\n");
-  EXPECT_EQ(failed.err, "zelk: standard input lines 2-7: the age group 45-49 is missing\n");
+  EXPECT_EQ(failed.err,
+            "zelk: standard input lines 2-7: the age group 45-49 is missing\n"
+            "zelk: identifier columns: region (--id names them)\n");
 }
 
 TEST_F(Estimate, OutputFileReplacedOnlyWhenComplete) {

@@ -39,6 +39,8 @@ class FieldSource {
   // The delimiter a file's fields are apart by (a decimal may be written with a comma when it
   // is a semicolon); 0 for fields that have none.
   virtual char delimiter() const = 0;
+  // A line for standard error about how the source was read (a file's encoding), once.
+  virtual std::string take_notice() { return {}; }
 };
 
 }  // namespace zelk::analysis

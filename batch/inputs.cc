@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "batch/csv.h"
+#include "batch/decoding.h"
 #include "batch/population.h"
 #include "batch/text.h"
 #include "engine/records.h"
@@ -146,6 +147,24 @@ std::string shown_name(const std::string& name) {
   return name == "-" ? "standard input" : name;
 }
 
+// The start of a file as text, to tell a CSV from a data set file: inflated and transcoded as
+// the CSV reader would. Throws FileError for a binary file.
+std::string text_start(const std::string& raw, const std::string& shown, Encoding encoding,
+                       bool& wrapped) {
+  wrapped = (raw.size() >= 2 && raw.compare(0, 2, "\x1F\x8B") == 0) ||
+            raw.compare(0, 2, "\xFF\xFE") == 0 || raw.compare(0, 2, "\xFE\xFF") == 0;
+  DecodedText text(-1, shown, raw, encoding);
+  std::string start(kSniff, '\0');
+  std::size_t filled = 0;
+  while (filled < start.size()) {
+    const std::size_t n = text.read(start.data() + filled, start.size() - filled);
+    if (n == 0) break;
+    filled += n;
+  }
+  start.resize(filled);
+  return start;
+}
+
 // Opens an input and makes its stream; a CSV's header is read here.
 std::unique_ptr<PopulationStream> open_one(const std::string& name, int stdin_fd,
                                            const CsvOptions& options) {
@@ -167,7 +186,13 @@ std::unique_ptr<PopulationStream> open_one(const std::string& name, int stdin_fd
     } else {
       prefix = read_first_line(*file);
     }
-    csv = names_age_group(std::string_view(prefix).substr(0, prefix.find('\n')));
+    bool wrapped = false;
+    const std::string start = text_start(prefix, shown, options.encoding, wrapped);
+    csv = names_age_group(std::string_view(start).substr(0, start.find('\n')));
+    if (!csv && wrapped)
+      throw FileError(shown +
+                      ": compressed or UTF-16 text that is not a CSV with an age_group "
+                      "column (a data set file is plain text)");
     if (rereadable) prefix.clear();
   }
   if (csv) {
@@ -265,7 +290,11 @@ std::unique_ptr<PopulationStream> open_inputs(const std::vector<std::string>& fi
   for (const std::string& name : files) {
     if (name == "-" && ++standard_input > 1)
       throw FileError("standard input (-) can be read only once");
-    if (name == "-")
+    struct stat info;
+    const bool pipe = name != "-" && ::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+                      !S_ISDIR(info.st_mode);
+    // A pipe or process substitution can be read once only: opened now, as standard input is.
+    if (name == "-" || pipe)
       streams.push_back(open_one(name, stdin_fd, options));
     else
       streams.push_back(std::make_unique<LaterFile>(name, stdin_fd, options));

@@ -157,18 +157,19 @@ TEST_F(LifeTables, TheSetIsChosenByNameOrByTheFolder) {
     std::string life_tables;  // of the rows written
   };
   const std::string data = data_folder().string();
+  const std::string taken = "zelk: identifier columns: region (--id names them)\n";
   const Case cases[] = {
       {"the extended set installed",
        {"estimate", "--life-tables", "extended", "low.csv"},
        0,
-       "",
+       taken,
        "extended"},
       {"a folder of the extended set",
        {"estimate", "--tables", kExtended, "low.csv"},
        0,
-       "",
+       taken,
        "extended"},
-      {"a folder of the 1983 set", {"estimate", "--tables", data, "low.csv"}, 0, "", "1983"},
+      {"a folder of the 1983 set", {"estimate", "--tables", data, "low.csv"}, 0, taken, "1983"},
       {"a folder of another set than named",
        {"estimate", "--tables", data, "--life-tables", "extended", "low.csv"},
        2,

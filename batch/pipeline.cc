@@ -126,6 +126,11 @@ class Pipeline {
     for (std::size_t i = 0; i < batch.populations.size(); ++i) {
       const Population& p = batch.populations[i];
       const PopulationResult result = estimate_population(p, tables_, errors_);
+      for (const std::string& notice : p.notices) {
+        batch.messages += "zelk: ";
+        batch.messages += notice;
+        batch.messages += '\n';
+      }
       if (result.failed) {
         batch.any_failed = true;
         batch.messages += "zelk: ";

@@ -66,6 +66,12 @@ struct Population {
   bool women_given = false;
   // From a CSV: where its values stand.
   std::optional<SourceLines> lines;
+  // What the reader left out or took otherwise than given, for the population's message
+  // ("t.csv line 9: age group 50-54 left out (outside 15-49)").
+  std::vector<std::string> notes;
+  // Lines for standard error that came with this population: each thing of its file noted
+  // once (a row left out, the file's encoding), not once for every population it touches.
+  std::vector<std::string> notices;
 };
 
 class PopulationStream {

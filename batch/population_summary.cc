@@ -189,10 +189,13 @@ Placement placement_named(std::string_view status) {
 
 void summary_cell(SummaryColumnId column, const Population& p, const PopulationResult& r,
                   const GroupRange& groups, int family, const FamilySummary* s, CellSink& sink) {
-  // A failed population has its identifiers, status and message alone, as in the estimates.
+  // A failed population has whose it is, its status and message, as in the estimates.
   if (!s) {
     if (column == SummaryColumnId::status) return sink.text("error");
     if (column == SummaryColumnId::message) return sink.text(r.message);
+    if (const std::optional<ColumnId> id = estimate_column_of(column);
+        id == ColumnId::title || id == ColumnId::enumeration_date || id == ColumnId::sex)
+      return failure_cell(*id, p, r, sink);
     return sink.empty();
   }
   // The population's and the family's own columns are those of its estimates.

@@ -75,7 +75,7 @@ void drive_estimate_rows(const Population& p, const PopulationResult& r,
     start_row(p, sink);
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
       ColumnCell cell(sink, first + c);
-      failure_cell(kColumns[c].id, r, cell);
+      failure_cell(kColumns[c].id, p, r, cell);
     }
     sink.end_row();
     return;

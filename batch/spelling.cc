@@ -1,7 +1,10 @@
 #include "batch/spelling.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
+
+#include "batch/text.h"
 
 namespace zelk::analysis {
 
@@ -32,6 +35,34 @@ int edit_distance(std::string_view a, std::string_view b) {
     std::swap(previous, current);
   }
   return previous[n];
+}
+
+namespace {
+
+// Names of identifier columns of census and survey tables that lie near a known column.
+constexpr std::string_view kCommonWords[] = {
+    "parish", "years",  "county", "country", "round",   "rounds", "wave",   "waves",
+    "source", "survey", "region", "regions", "area",    "areas",  "urban",  "rural",
+    "state",  "states", "title",  "titles",  "agency",  "zone",   "zones",  "sector",
+    "months", "dates",  "stage",  "phase",   "series",  "domain", "place",  "places",
+    "parity", "cohort", "period", "census",  "cluster", "strata", "stratum"};
+
+int letters(std::string_view name) {
+  return static_cast<int>(std::count_if(name.begin(), name.end(), [](char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+  }));
+}
+
+}  // namespace
+
+bool misspelt_column(std::string_view name, std::string_view known) {
+  if (known.find('_') != std::string_view::npos && name.size() > known.size() + 1 &&
+      equal_ignoring_case(name.substr(0, known.size()), known) &&
+      (name[known.size()] == '_' || name[known.size()] == ' '))
+    return true;
+  if (!resembles(name, known) || letters(name) < 5) return false;
+  return std::none_of(std::begin(kCommonWords), std::end(kCommonWords),
+                      [&](std::string_view word) { return equal_ignoring_case(name, word); });
 }
 
 bool resembles(std::string_view name, std::string_view known) {

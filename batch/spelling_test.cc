@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace zelk::analysis {
 namespace {
 
@@ -50,6 +53,45 @@ TEST(Resembles, TellsMisspeltColumnsFromIdentifiers) {
       {"dea", "dead", true},
   };
   for (const Case& c : cases) EXPECT_EQ(resembles(c.name, c.known), c.resembles) << c.name;
+}
+
+// The names census and survey tables give their identifier columns are none refused; names
+// within the rule, long enough, and no likelier word are.
+TEST(MisspeltColumn, RefusesOnlyLongNamesThatAreNoLikelierWord) {
+  const std::vector<std::string_view> known = {"age_group",
+                                               "month",
+                                               "year",
+                                               "sex",
+                                               "mean_age",
+                                               "title",
+                                               "deft",
+                                               "date",
+                                               "cmc",
+                                               "women",
+                                               "ceb",
+                                               "surviving",
+                                               "dead",
+                                               "parity",
+                                               "proportion_dead",
+                                               "average_surviving"};
+  for (const char* name :
+       {"dept", "head", "men", "when", "parish", "years", "tile", "region", "district", "province",
+        "county", "round", "wave", "source", "survey", "country", "iso3", "area", "urban"})
+    for (std::string_view k : known) EXPECT_FALSE(misspelt_column(name, k)) << name << " / " << k;
+  struct Case {
+    const char* name;
+    const char* known;
+  };
+  const Case refused[] = {{"mean_agee", "mean_age"},
+                          {"titel", "title"},
+                          {"womne", "women"},
+                          {"proportion_ded", "proportion_dead"},
+                          {"mean_age_at_birth", "mean_age"},
+                          {"Age_Group_Code", "age_group"},
+                          {"survivng", "surviving"}};
+  for (const Case& c : refused) EXPECT_TRUE(misspelt_column(c.name, c.known)) << c.name;
+  EXPECT_FALSE(misspelt_column("mean_age", "mean_age"));
+  EXPECT_FALSE(misspelt_column("yearly", "year"));  // a short known name takes one edit only
 }
 
 }  // namespace

@@ -47,9 +47,18 @@
     run(files, ['estimates.csv', 'summary.csv', 'chart.svg']);
   }
 
+  // A gzipped file (known by its magic bytes, as zelk knows it) unpacked by the browser: the
+  // engine here is built without zlib.
+  async function fileBytes(file) {
+    const bytes = new Uint8Array(await file.slice(0, 2).arrayBuffer());
+    if (bytes.length < 2 || bytes[0] !== 0x1f || bytes[1] !== 0x8b) return file.arrayBuffer();
+    const unpacked = file.stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(unpacked).arrayBuffer();
+  }
+
   async function readFiles(list) {
     const files = [];
-    for (const file of list) files.push({name: file.name, bytes: await file.arrayBuffer()});
+    for (const file of list) files.push({name: file.name, bytes: await fileBytes(file)});
     if (!files.length) return;
     names = files.map((f) => f.name);
     runAll(files);

@@ -40,7 +40,9 @@ for p in populations:
     assert p["status"] in ("ok", "error"), p["status"]
     if p["status"] == "error":
         assert p["estimates"] == [] and p["message"]
-        flat.append(dict({k: p[k] for k in identifiers}, status="error", message=p["message"]))
+        # Whose it is stays with a failed population: its title, date and sex where they read.
+        whose = identifiers + ["title", "enumeration_date", "sex"]
+        flat.append(dict({k: p[k] for k in whose}, status="error", message=p["message"]))
         continue
     assert len(p["estimates"]) == 63
     for e in p["estimates"]:
