@@ -35,6 +35,8 @@ const runs = [
   ['estimate', '-f', 'report', 'regions.csv'], ['estimate', '--summary', 'regions.csv'],
   ['estimate', '--summary', '--groups', '25-29..40-44', 'regions.csv'],
   ['estimate', '--life-tables', 'extended', '--deft', '1.5', '--confidence', '0.9', 'regions.csv'],
+  ['estimate', '--conversion', 'logit', '--standard-e0', '62.5', '--srb', '1.1', 'regions.csv'],
+  ['estimate', '--summary', '--conversion', 'logit', 'regions.csv'],
   ['estimate', 'CHILD1.DAT', 'CHILD2.DAT', 'CHILD3.DAT', 'CHILD4.DAT', 'CHILD5.DAT', 'CHILD6.DAT'],
   ['estimate', 'failing.csv'], ['estimate', '-f', 'json', 'failing.csv'],
   ['estimate', 'many.csv'], ['estimate', '-f', 'json', 'many.csv'], ['estimate', '--summary', 'many.csv'],

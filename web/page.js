@@ -24,6 +24,7 @@
 
   function options() {
     return {tables: $('tables').value, deft: $('deft').value || '1', confidence: $('confidence').value || '0.95',
+            conversion: $('conversion').value, standardE0: $('standard-e0').value || '60', srb: $('srb').value,
             family: $('family').value, measure: $('measure').value, scale: $('scale').value,
             intervals: $('intervals').checked};
   }
@@ -251,7 +252,8 @@
     drop.classList.remove('over');
     readFiles(e.dataTransfer.files);
   });
-  for (const id of ['tables', 'deft', 'confidence']) $(id).addEventListener('change', () => runAll([]));
+  for (const id of ['tables', 'deft', 'confidence', 'conversion', 'standard-e0', 'srb'])
+    $(id).addEventListener('change', () => runAll([]));
   for (const id of ['family', 'measure', 'scale', 'intervals']) {
     $(id).addEventListener('change', () => {
       dropLink('chart.svg');

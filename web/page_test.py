@@ -140,6 +140,20 @@ def main():
         assert download(browser, "chart.svg") == chart, "the chart of the options chosen differs from zelk's"
         check_chart(browser, chart)
 
+        # The conversion and sex ratio at birth, as zelk's options.
+        browser.evaluate("document.getElementById('srb').value = '1.1';"
+                         "document.getElementById('conversion').value = 'logit';"
+                         "document.getElementById('conversion').dispatchEvent(new Event('change'))")
+        wait_for_state(browser, "done")
+        logit = ["--conversion", "logit", "--standard-e0", "60", "--srb", "1.1", "regions.csv"]
+        for name, command in (("estimates.csv", ["estimate"]), ("summary.csv", ["estimate", "--summary"])):
+            expected, _ = native(zelk, command + logit, data)
+            assert download(browser, name) == expected, name + " with the logit conversion differs"
+        browser.evaluate("document.getElementById('srb').value = '';"
+                         "document.getElementById('conversion').value = 'level';"
+                         "document.getElementById('conversion').dispatchEvent(new Event('change'))")
+        wait_for_state(browser, "done")
+
         browser.evaluate("document.getElementById('paste').value = %s;"
                          "document.getElementById('estimate-paste').click()" % repr(failing))
         wait_for_state(browser, "done")

@@ -63,7 +63,10 @@ function send(name, result) {
 
 // The commands of one result, with the options of every command that reads populations.
 function argsOf(name, o, names) {
-  const common = ['--life-tables', o.tables, '--deft', o.deft, '--confidence', o.confidence];
+  const common = ['--life-tables', o.tables, '--deft', o.deft, '--confidence', o.confidence,
+                  '--conversion', o.conversion]
+                     .concat(o.conversion === 'logit' ? ['--standard-e0', o.standardE0] : [])
+                     .concat(o.srb ? ['--srb', o.srb] : []);
   const families = o.family ? ['--family', o.family] : [];
   const chart = ['-m', o.measure, '--scale', o.scale].concat(o.intervals ? ['--intervals'] : []);
   const own = {
