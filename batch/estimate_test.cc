@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 
 #include "batch/batch_test_support.h"
 
@@ -136,8 +137,13 @@ TEST_F(Estimate, AFailedPopulationIsOneRow) {
   EXPECT_EQ(b.at("message"), message);
   EXPECT_EQ(b.at("population"), "2");
   EXPECT_NE(p.err.find("zelk: " + message + "\n"), std::string::npos) << p.err;
+  // Whose row it is stays: its date and sex (it has no title); no estimate is given.
+  EXPECT_EQ(b.at("enumeration_date"), rows[0].at("enumeration_date"));
+  EXPECT_EQ(b.at("sex"), "both");
+  const std::set<std::string> kept = {"population", "region",           "sex",
+                                      "status",     "enumeration_date", "message"};
   for (const auto& [column, value] : b) {
-    if (column != "population" && column != "region" && column != "status" && column != "message") {
+    if (!kept.count(column)) {
       EXPECT_EQ(value, "") << column;
     }
   }

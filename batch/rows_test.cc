@@ -155,8 +155,13 @@ TEST_F(Rows, EveryRowHasEveryColumnOnceInTheFamiliesOrder) {
       for (std::size_t k = 0; k < p.identifiers.size(); ++k)
         EXPECT_EQ(row[1 + k].text, p.identifiers[k]);
       if (c.failed) {
+        // Whose row it is stays: the title (none here), the enumeration date and the sex.
+        const std::size_t date = column(c.stream, "enumeration_date");
+        const std::size_t sex = column(c.stream, "sex");
+        EXPECT_EQ(row[date].kind, 'n');
+        EXPECT_EQ(row[sex].text, "female");
         for (std::size_t k = first_table_column(names_->size()); k < width; ++k) {
-          if (k != status && k != message) {
+          if (k != status && k != message && k != date && k != sex) {
             EXPECT_EQ(row[k].kind, 'e') << "column " << k;
           }
         }

@@ -40,7 +40,7 @@ for p in populations:
     assert p["status"] in ("ok", "error"), p["status"]
     if p["status"] == "error":
         assert p["estimates"] == [] and p["message"]
-        flat.append(dict({k: p[k] for k in identifiers}, status="error", message=p["message"]))
+        flat.append({k: v for k, v in p.items() if k != "estimates"})
         continue
     assert len(p["estimates"]) == 63
     for e in p["estimates"]:

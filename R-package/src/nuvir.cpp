@@ -309,8 +309,12 @@ Rcpp::List nuvir_summarise(Rcpp::List x, std::string groups_text, double confide
     const std::vector<RowSummary> summaries = summarize_rows(estimate_rows(x), *groups, confidence);
     ColumnTable table;
     table.names.emplace_back("row");
-    for (const SummaryColumn& c : kSummaryColumns) table.names.emplace_back(c.name);
-    std::vector<ColumnStore> run(table.names.size());
+    table.kinds.push_back(CellKind::integer);
+    for (const SummaryColumn& c : kSummaryColumns) {
+      table.names.emplace_back(c.name);
+      table.kinds.push_back(c.kind);
+    }
+    std::vector<ColumnStore> run(table.kinds.begin(), table.kinds.end());
     for (const RowSummary& s : summaries) {
       run[0].integer(static_cast<long long>(s.first) + 1);
       for (std::size_t c = 0; c < kSummaryColumns.size(); ++c)
