@@ -114,11 +114,16 @@ class Interruptible final : public PopulationStream {
 // estimate()'s arguments, checked by the R side for their types, as the library's options.
 RunOptions run_options(const Rcpp::List& o) {
   RunOptions run;
-  const std::string set = Rcpp::as<std::string>(o["life_tables"]);
-  run.life_tables = table_set_named(set);
-  if (!run.life_tables) throw UsageError("life_tables must be \"1983\" or \"extended\"");
-  run.tables = Rcpp::as<std::string>(o["root"]) + "/" +
-               std::string(table_set_names(*run.life_tables).folder);
+  if (!Rf_isNull(o["life_tables"])) {
+    run.life_tables = table_set_named(Rcpp::as<std::string>(o["life_tables"]));
+    if (!run.life_tables) throw UsageError("life_tables must be \"1983\" or \"extended\"");
+  }
+  // The user's own folder of tables, else those installed with the package.
+  if (!Rf_isNull(o["tables"]))
+    run.tables = Rcpp::as<std::string>(o["tables"]);
+  else
+    run.tables = Rcpp::as<std::string>(o["root"]) + "/" +
+                 std::string(table_set_names(run.life_tables.value_or(TableSet::y1983)).folder);
   if (!Rf_isNull(o["id"])) run.csv.ids = Rcpp::as<std::vector<std::string>>(o["id"]);
   run.csv.ids_argument = "id";
   run.errors.deft = Rcpp::as<double>(o["deft"]);
@@ -255,6 +260,16 @@ Rcpp::List nuvir_estimate(SEXP frame, Rcpp::CharacterVector files, Rcpp::List op
     return Rcpp::List::create(Rcpp::Named("columns") = r_columns(table),
                               Rcpp::Named("populations") = double(table.populations),
                               Rcpp::Named("failures") = Rcpp::wrap(table.failures));
+  });
+}
+
+// The identifier columns a frame's header gives, as the reader takes them.
+// [[Rcpp::export(name = ".nuvir_identifiers")]]
+Rcpp::List nuvir_identifiers(SEXP frame, Rcpp::List options) {
+  return guarded([&] {
+    const RunOptions run = run_options(options);
+    const auto inputs = open_fields(std::make_unique<FrameFields>(frame), run.csv);
+    return Rcpp::List::create(Rcpp::Named("names") = Rcpp::wrap(inputs->identifier_names()));
   });
 }
 
