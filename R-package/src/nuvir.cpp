@@ -4,6 +4,7 @@
 #include <Rcpp.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -173,6 +174,8 @@ SEXP r_vector(const ColumnTable& table, std::size_t c) {
     case ColumnStore::Kind::number: {
       Rcpp::NumericVector v(Rcpp::no_init(n));
       table.numbers(c, v.begin());
+      for (double& x : v)  // a missing number is R's NA, not any NaN
+        if (std::isnan(x)) x = NA_REAL;
       return v;
     }
     case ColumnStore::Kind::integer: {  // ColumnStore::kMissing is R's NA
