@@ -195,38 +195,55 @@ check_populations <- function(frame, ids, call) {
   sex <- frame[[match("sex", lower)]]
   if (is.null(group) || is.null(sex) || !length(group)) return(invisible())
   group <- trimws(as.character(group))
+  given <- !is.na(group)
+  sex_code <- codes(tolower(trimws(as.character(sex))))
   key_of <- function(names) {
-    parts <- c(lapply(frame[match(tolower(names), lower)], as.character),
-               list(trimws(tolower(as.character(sex)))))
-    do.call(paste, c(unname(parts), sep = "\r"))
+    combined(c(lapply(frame[match(tolower(names), lower)], codes), list(sex_code)))
   }
   key <- key_of(ids)
-  given <- !is.na(group)
-  complete <- function(k) sum(tapply(group[given], k[given], function(g) {
-    length(g) == 7L && !anyDuplicated(g)
-  }))
-  whole <- complete(key)
-  if (any(table(key[given]) < 7L)) {
-    for (name in ids) {
-      without <- key_of(setdiff(ids, name))
-      if (complete(without) > whole)
-        nuvir_stop(sprintf(paste0(
-          "column %s varies within a population (rows %s would be one without it); ",
-          "name the identifier columns with id = c(%s), or drop the column"),
-          name, row_span(which(without == without[given][1] & given)),
-          paste0('"', setdiff(ids, name), '"', collapse = ", ")), call)
-    }
+  group_code <- codes(group)
+  pair <- combined(list(key, group_code))
+  # A population is complete with seven rows of seven age groups.
+  complete <- function(k) {
+    rows <- tabulate(k[given])
+    groups <- tabulate(unique(cbind(k, group_code)[given, , drop = FALSE])[, 1])
+    sum(rows == 7L & groups == 7L)
   }
-  twice <- which(given & duplicated(paste(key, group, sep = "\r")))
+  if (any(tabulate(key[given]) < 7L)) check_varying(ids, key_of, complete(key), complete,
+                                                     given, call)
+  twice <- which(given & duplicated(pair))
   if (length(twice)) {
     j <- twice[1]
-    i <- match(paste(key[j], group[j], sep = "\r"), paste(key, group, sep = "\r"))
+    i <- match(pair[j], pair)
     nuvir_stop(sprintf(paste0(
       "rows %d and %d give age group %s of the same population twice; rows with the same ",
       "identifiers and sex are one population, each age group once: tell the populations ",
       "apart with a column (named in id =), or drop the repeated rows"), i, j, group[j]), call)
   }
   invisible()
+}
+
+# The identifier column without which more populations are whole, if any.
+check_varying <- function(ids, key_of, whole, complete, given, call) {
+  for (name in ids) {
+    without <- key_of(setdiff(ids, name))
+    if (complete(without) > whole)
+      nuvir_stop(sprintf(paste0(
+        "column %s varies within a population (rows %s would be one without it); ",
+        "name the identifier columns with id = c(%s), or drop the column"),
+        name, row_span(which(without == without[given][1] & given)),
+        paste0('"', setdiff(ids, name), '"', collapse = ", ")), call)
+  }
+}
+
+# Each distinct value (NA among them) as a number 1, 2, ... in order of first sight.
+codes <- function(x) match(x, unique(x))
+
+# Codes of several columns as one: the same number where every column has the same value.
+combined <- function(columns) {
+  code <- rep(1L, length(columns[[1]]))
+  for (column in columns) code <- codes(code * (max(column, 0L) + 1) + column)
+  code
 }
 
 row_span <- function(rows) {

@@ -13,7 +13,9 @@ test_that("print() shows q(5) by age group and family, and who failed", {
   x <- two_populations()
   expect_snapshot(print(x))
   expect_snapshot(print(x, n = 1, digits = 2))
-  expect_invisible(print(x))
+  capture.output(shown <- withVisible(print(x)))
+  expect_false(shown$visible)
+  expect_identical(shown$value, x)
 })
 
 test_that("summary() and format() give the summary's table", {
@@ -32,4 +34,19 @@ test_that("as.data.frame() gives the plain frame, and a frame without the column
   expect_null(attr(plain, "confidence"))
   expect_identical(plain$q5, x$q5)
   expect_output(print(x[1:2, c("country", "q5")]), "country")
+})
+
+test_that("the vignette builds", {
+  skip_on_cran()
+  skip_if_not_installed("rmarkdown")
+  skip_if_not(rmarkdown::pandoc_available())
+  source <- system.file("doc", "nuvir.Rmd", package = "nuvir")
+  skip_if(!nzchar(source), "the vignette is not installed")
+  out <- tempfile()
+  dir.create(out)
+  on.exit(unlink(out, recursive = TRUE))
+  html <- rmarkdown::render(source, output_dir = out, intermediates_dir = out, quiet = TRUE,
+                            envir = new.env())
+  expect_true(file.exists(html))
+  expect_match(paste(readLines(html), collapse = "\n"), "q\\(5\\) by reference date")
 })
