@@ -144,7 +144,7 @@ draw_panel <- function(rows, fam, measure, series, lims, opts) {
   ticks <- axTicks(2)
   axis(2, at = ticks, las = 1)
   box(col = "#444444")
-  title(main = fam, cex.main = 1, font.main = 2, line = 0.6)
+  title(main = opts$panel_title(fam), cex.main = 1, font.main = 2, line = 0.6)
   # The y title one line beyond the widest tick label.
   label_lines <- max(strwidth(format(ticks), "inches", cex = par("cex.axis"))) /
     par("csi") / par("mex")
@@ -212,6 +212,11 @@ plot.nuvir_estimates <- function(x, measure = c("q5", "q1", "q4_1"), families = 
                ylab = if (is.null(dots$ylab)) measure_labels[[measure]] else dots$ylab)
   if (isTRUE(add)) return(invisible(add_series(rows, fams, measure, series, opts, x)))
   user_layout <- prod(par("mfrow")) > 1
+  # In the user's figures, main names the panels, as there is no page title of our own.
+  opts$panel_title <- function(fam) {
+    if (!user_layout || is.null(main)) fam else if (length(fams) == 1) main else
+      paste0(main, ": ", fam)
+  }
   # Only what is changed here is put back, so that the user's settings stay as they were.
   saved <- if (user_layout) list() else par(c("mfrow", "cex", "mar", "oma", "mgp"))
   on.exit(restore_par(saved, user_layout))

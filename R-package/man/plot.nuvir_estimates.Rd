@@ -25,7 +25,9 @@ life table left out. A panel whose family has no estimate placed in its table sa
 \item{x, object}{the result of \code{\link{estimate}}.}
 \item{measure}{what to plot: \code{"q5"}, \code{"q1"} or \code{"q4_1"}.}
 \item{families}{the families to show; \code{NULL}: every family of \code{x}.}
-\item{main}{the title over the panels; by default "q(5) by reference date" and the like.}
+\item{main}{the title over the panels; by default "q(5) by reference date" and the like.
+  In the figures of \code{par(mfrow)}, where there is no title over them, it heads each
+  panel: alone, or before the family's name.}
 \item{intervals}{\code{TRUE} draws each estimate's interval as an error bar, where it is
   known (\code{estimate()}'s \code{confidence}).}
 \item{scale}{\code{"log"} puts the measure on a logarithmic scale, as \code{log = "y"} does.}

@@ -89,6 +89,12 @@ test_that("intervals, scale, scales and misspelt arguments", {
     expect_warning(plot(x, families = "WEST", colour = "red"), class = "nuvir_warning",
                    regexp = "colour")
     expect_error(plot(x, log = "x"), class = "nuvir_error")
+    # main heads the panels in the user's figures.
+    par(mfrow = c(1, 2))
+    dev.control("enable")
+    plot(x, families = "WEST", main = "Census 1990", legend = FALSE)
+    drawn <- unlist(lapply(recordPlot()[[1]], function(e) Filter(is.character, as.list(e[[2]]))))
+    expect_true("Census 1990" %in% drawn)
   })
 })
 
