@@ -81,6 +81,24 @@ test_that("the legend sits below the panels and the y title clear of the ticks",
   }, width = 500, height = 400)
 })
 
+test_that("the legend fits the device's width, below the panels", {
+  x <- regions_estimates()
+  rows <- x[x$status != "error", ]
+  for (width in c(300, 500, 900)) {
+    with_png({
+      series <- nuvir:::series_of(rows, NULL, NULL)
+      fit <- nuvir:::legend_fit(series)
+      texts <- nuvir:::legend_texts(series)
+      # Each column as wide as the widest entry with its marker and line.
+      used <- fit$ncol * (max(strwidth(texts, "inches", cex = fit$cex)) + 0.6 * fit$cex)
+      expect_lte(used, par("din")[1], label = paste("legend at", width, "pixels"))
+      plot(x, families = c("WEST", "EAST"))
+      # The last panel's figure ends above the legend's strip.
+      expect_gt(grconvertY(0, "nfc", "ndc"), 0.1)
+    }, width = width, height = 400)
+  }
+})
+
 test_that("intervals, scale, scales and misspelt arguments", {
   x <- regions_estimates()
   with_png({
