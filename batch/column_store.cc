@@ -10,6 +10,30 @@
 
 namespace zelk::analysis {
 
+namespace {
+
+ColumnStore::Kind store_kind(CellKind kind) {
+  switch (kind) {
+    case CellKind::text:
+      return ColumnStore::Kind::text;
+    case CellKind::integer:
+      return ColumnStore::Kind::integer;
+    case CellKind::boolean:
+      return ColumnStore::Kind::boolean;
+    default:
+      return ColumnStore::Kind::number;
+  }
+}
+
+}  // namespace
+
+ColumnStore::ColumnStore(CellKind declared) : declared_(store_kind(declared)), kind_(declared_) {}
+
+void ColumnStore::expect(std::size_t cells) {
+  expected_ = cells;
+  if (kind_ != Kind::empty && size_ == 0) become(kind_);
+}
+
 void ColumnStore::become(Kind kind) {
   const std::size_t n = size_;
   kind_ = kind;
@@ -63,7 +87,7 @@ void ColumnStore::text(std::string_view value) {
 }
 
 void ColumnStore::clear() {
-  kind_ = Kind::empty;
+  kind_ = declared_;
   size_ = 0;
   numbers_.clear();
   ints_.clear();
@@ -131,7 +155,7 @@ void ColumnTable::add(std::vector<ColumnStore>&& run) {
 
 ColumnStore::Kind ColumnTable::kind(std::size_t column) const {
   using Kind = ColumnStore::Kind;
-  Kind kind = Kind::empty;
+  Kind kind = column < kinds.size() ? ColumnStore(kinds[column]).kind() : Kind::empty;
   for (const auto& run : runs_) {
     const Kind k = run[column].kind();
     if (k == Kind::empty || k == kind) continue;
@@ -240,9 +264,12 @@ std::unique_ptr<Destination::Chunk> ColumnDestination::make_chunk() {
 }
 
 void ColumnDestination::new_run(std::vector<ColumnStore>& columns) const {
-  columns.assign(table_.names.size(), ColumnStore());
+  columns.clear();
   const std::size_t per_population = summary_ ? families_.size() : families_.size() * kAgeGroups;
-  for (ColumnStore& c : columns) c.expect(kBatchPopulations * per_population);
+  for (CellKind kind : table_.kinds) {
+    columns.emplace_back(kind);
+    columns.back().expect(kBatchPopulations * per_population);
+  }
 }
 
 std::unique_ptr<Destination::Formatter> ColumnDestination::make_formatter() {
@@ -250,8 +277,9 @@ std::unique_ptr<Destination::Formatter> ColumnDestination::make_formatter() {
 }
 
 void ColumnDestination::begin(const std::vector<std::string>& identifier_names) {
-  table_.names =
-      output_column_names(summary_ ? Stream::summary : Stream::estimates, identifier_names);
+  const Stream stream = summary_ ? Stream::summary : Stream::estimates;
+  table_.names = output_column_names(stream, identifier_names);
+  table_.kinds = output_column_kinds(stream, identifier_names.size());
 }
 
 void ColumnDestination::write(Chunk& chunk) {

@@ -14,11 +14,15 @@
 
 namespace zelk::analysis {
 
-// One column's cells. Its kind is that of its first cell that is not empty (an integer
-// column that meets a number becomes a number column); empty cells are missing values.
+// One column's cells. Its kind is the one declared, else that of its first cell that is not
+// empty (an integer column that meets a number becomes a number column); empty cells are
+// missing values.
 class ColumnStore final : public CellSink {
  public:
   enum class Kind { empty, text, number, integer, boolean };
+
+  ColumnStore() = default;
+  explicit ColumnStore(CellKind declared);
 
   Kind kind() const { return kind_; }
   std::size_t size() const { return size_; }
@@ -37,7 +41,7 @@ class ColumnStore final : public CellSink {
   void boolean(bool value) override { push_int(Kind::boolean, value); }
 
   // Room for about this many cells, made once the store knows its kind.
-  void expect(std::size_t cells) { expected_ = cells; }
+  void expect(std::size_t cells);
 
   // The cells of `later` after these; `later` is left empty, with its room kept.
   void append(ColumnStore& later);
@@ -49,6 +53,7 @@ class ColumnStore final : public CellSink {
   void push_empty(std::size_t n);
   void push_int(Kind kind, long long value);
 
+  Kind declared_ = Kind::empty;
   Kind kind_ = Kind::empty;
   std::size_t size_ = 0;
   std::size_t expected_ = 0;
@@ -70,13 +75,15 @@ class ColumnStore final : public CellSink {
 class ColumnTable {
  public:
   std::vector<std::string> names;  // the population number, the identifiers, the table's
+  std::vector<CellKind> kinds;     // of each name: a column has its kind even with no rows
   long populations = 0;
   std::vector<std::string> failures;  // the message of each failed population, in order
 
   // A run of rows after those there are: a store for each name.
   void add(std::vector<ColumnStore>&& run);
   std::size_t rows() const { return rows_; }
-  // Of the whole column: text, number (where it holds an integer and a number), ...
+  // Of the whole column: its kind, or a number where an integer column met a number; without
+  // `kinds`, that of its cells (empty when it has none).
   ColumnStore::Kind kind(std::size_t column) const;
   // The whole column into `out`, which has room for rows(): numbers (NaN where missing, an
   // integer as a number), or integers and booleans (ColumnStore::kMissing where missing).

@@ -9,6 +9,7 @@
 
 #include "batch/batch_test_support.h"
 #include "batch/field_source.h"
+#include "batch/rows.h"
 #include "batch/writers.h"
 #include "engine/estimation.h"
 
@@ -156,6 +157,41 @@ std::vector<std::vector<std::string>> summary_cells(const std::vector<RowSummary
       cells.push_back(one.rows() ? cell_texts(one, c)[0] : "");
   }
   return out;
+}
+
+// A column's kind is the table's, whatever its cells: the messages of a run where nothing
+// fails, the errors of data type 4 without women, and every column of a run with no rows.
+TEST(ColumnStores, HaveTheKindOfTheirColumnWhateverTheCells) {
+  using Kind = ColumnStore::Kind;
+  TempFolder folder;
+  std::string averages = "region,sex,age_group,month,year,parity,proportion_dead\n";
+  for (int g = 1; g <= kAgeGroups; ++g)
+    averages += "A,female," + std::string(age_group_label(g)) + ",3,1985," +
+                std::to_string(0.2 + 0.9 * g) + "," + std::to_string(0.08 + 0.01 * g) + "\n";
+  folder.write("averages.csv", averages);
+  folder.write("none.csv", "region,sex,age_group,month,year,parity,proportion_dead\n");
+  for (const char* name : {"averages.csv", "none.csv"}) {
+    SCOPED_TRACE(name);
+    for (const std::optional<GroupRange> summary : {std::optional<GroupRange>(), {GroupRange{}}}) {
+      const ColumnTable table = estimate_columns(folder.path() / name, 1, summary);
+      const std::vector<CellKind> kinds =
+          output_column_kinds(summary ? Stream::summary : Stream::estimates, 1);
+      ASSERT_EQ(table.names.size(), kinds.size());
+      for (std::size_t c = 0; c < kinds.size(); ++c)
+        EXPECT_EQ(table.kind(c), ColumnStore(kinds[c]).kind()) << table.names[c];
+    }
+  }
+  // A file of no population is one failed row, whose columns keep their kinds too.
+  const ColumnTable none = estimate_columns(folder.path() / "none.csv", 1);
+  EXPECT_EQ(none.rows(), 1u);
+  const auto at = [&](std::string_view name) {
+    return static_cast<std::size_t>(std::find(none.names.begin(), none.names.end(), name) -
+                                    none.names.begin());
+  };
+  EXPECT_EQ(none.kind(at("message")), Kind::text);
+  EXPECT_EQ(none.kind(at("q_se")), Kind::number);
+  EXPECT_EQ(none.kind(at("x")), Kind::integer);
+  EXPECT_EQ(none.kind(at("mean_age_default")), Kind::boolean);
 }
 
 TEST(RowSummaries, AreTheSummaryOfTheRowsAsTheyStand) {

@@ -59,10 +59,15 @@ enum class ColumnId {
 // age group.
 enum class Scope { population, age_group, estimate };
 
+// What a column holds on every row, whatever its cells: a caller that keeps values (R's
+// vectors) gives each column one type, also when every cell is empty or there is no row.
+enum class CellKind { text, number, integer, boolean };
+
 struct Column {
   ColumnId id;
   std::string_view name;
   Scope scope;
+  CellKind kind;
 };
 
 // In output order, after the identifier columns. Of the columns added later, life_tables
@@ -70,44 +75,44 @@ struct Column {
 // after q and the interval ends of q(1), 4q1 and q(5), then q5_se, after q5; the conversion
 // and alpha before status, so that the columns before them stay where they were.
 inline constexpr std::array<Column, 38> kColumns = {{
-    {ColumnId::title, "title", Scope::population},
-    {ColumnId::enumeration_date, "enumeration_date", Scope::population},
-    {ColumnId::sex, "sex", Scope::population},
-    {ColumnId::mean_age, "mean_age", Scope::population},
-    {ColumnId::mean_age_default, "mean_age_default", Scope::population},
-    {ColumnId::data_type, "data_type", Scope::population},
-    {ColumnId::life_tables, "life_tables", Scope::population},
-    {ColumnId::deft, "deft", Scope::population},
-    {ColumnId::family, "family", Scope::estimate},
-    {ColumnId::equations, "equations", Scope::estimate},
-    {ColumnId::age_group, "age_group", Scope::age_group},
-    {ColumnId::x, "x", Scope::age_group},
-    {ColumnId::P, "P", Scope::age_group},
-    {ColumnId::S, "S", Scope::age_group},
-    {ColumnId::D, "D", Scope::age_group},
-    {ColumnId::k, "k", Scope::estimate},
-    {ColumnId::q, "q", Scope::estimate},
-    {ColumnId::q_se, "q_se", Scope::estimate},
-    {ColumnId::q_lower, "q_lower", Scope::estimate},
-    {ColumnId::q_upper, "q_upper", Scope::estimate},
-    {ColumnId::t, "t", Scope::estimate},
-    {ColumnId::reference_date, "reference_date", Scope::estimate},
-    {ColumnId::level, "level", Scope::estimate},
-    {ColumnId::e0, "e0", Scope::estimate},
-    {ColumnId::q1, "q1", Scope::estimate},
-    {ColumnId::q4_1, "q4_1", Scope::estimate},
-    {ColumnId::q5, "q5", Scope::estimate},
-    {ColumnId::q1_lower, "q1_lower", Scope::estimate},
-    {ColumnId::q1_upper, "q1_upper", Scope::estimate},
-    {ColumnId::q4_1_lower, "q4_1_lower", Scope::estimate},
-    {ColumnId::q4_1_upper, "q4_1_upper", Scope::estimate},
-    {ColumnId::q5_lower, "q5_lower", Scope::estimate},
-    {ColumnId::q5_upper, "q5_upper", Scope::estimate},
-    {ColumnId::q5_se, "q5_se", Scope::estimate},
-    {ColumnId::conversion, "conversion", Scope::population},
-    {ColumnId::alpha, "alpha", Scope::estimate},
-    {ColumnId::status, "status", Scope::estimate},
-    {ColumnId::message, "message", Scope::population},
+    {ColumnId::title, "title", Scope::population, CellKind::text},
+    {ColumnId::enumeration_date, "enumeration_date", Scope::population, CellKind::number},
+    {ColumnId::sex, "sex", Scope::population, CellKind::text},
+    {ColumnId::mean_age, "mean_age", Scope::population, CellKind::number},
+    {ColumnId::mean_age_default, "mean_age_default", Scope::population, CellKind::boolean},
+    {ColumnId::data_type, "data_type", Scope::population, CellKind::integer},
+    {ColumnId::life_tables, "life_tables", Scope::population, CellKind::text},
+    {ColumnId::deft, "deft", Scope::population, CellKind::number},
+    {ColumnId::family, "family", Scope::estimate, CellKind::text},
+    {ColumnId::equations, "equations", Scope::estimate, CellKind::text},
+    {ColumnId::age_group, "age_group", Scope::age_group, CellKind::text},
+    {ColumnId::x, "x", Scope::age_group, CellKind::integer},
+    {ColumnId::P, "P", Scope::age_group, CellKind::number},
+    {ColumnId::S, "S", Scope::age_group, CellKind::number},
+    {ColumnId::D, "D", Scope::age_group, CellKind::number},
+    {ColumnId::k, "k", Scope::estimate, CellKind::number},
+    {ColumnId::q, "q", Scope::estimate, CellKind::number},
+    {ColumnId::q_se, "q_se", Scope::estimate, CellKind::number},
+    {ColumnId::q_lower, "q_lower", Scope::estimate, CellKind::number},
+    {ColumnId::q_upper, "q_upper", Scope::estimate, CellKind::number},
+    {ColumnId::t, "t", Scope::estimate, CellKind::number},
+    {ColumnId::reference_date, "reference_date", Scope::estimate, CellKind::number},
+    {ColumnId::level, "level", Scope::estimate, CellKind::number},
+    {ColumnId::e0, "e0", Scope::estimate, CellKind::number},
+    {ColumnId::q1, "q1", Scope::estimate, CellKind::number},
+    {ColumnId::q4_1, "q4_1", Scope::estimate, CellKind::number},
+    {ColumnId::q5, "q5", Scope::estimate, CellKind::number},
+    {ColumnId::q1_lower, "q1_lower", Scope::estimate, CellKind::number},
+    {ColumnId::q1_upper, "q1_upper", Scope::estimate, CellKind::number},
+    {ColumnId::q4_1_lower, "q4_1_lower", Scope::estimate, CellKind::number},
+    {ColumnId::q4_1_upper, "q4_1_upper", Scope::estimate, CellKind::number},
+    {ColumnId::q5_lower, "q5_lower", Scope::estimate, CellKind::number},
+    {ColumnId::q5_upper, "q5_upper", Scope::estimate, CellKind::number},
+    {ColumnId::q5_se, "q5_se", Scope::estimate, CellKind::number},
+    {ColumnId::conversion, "conversion", Scope::population, CellKind::text},
+    {ColumnId::alpha, "alpha", Scope::estimate, CellKind::number},
+    {ColumnId::status, "status", Scope::estimate, CellKind::text},
+    {ColumnId::message, "message", Scope::population, CellKind::text},
 }};
 
 // The first column: the population's number in the run, before its identifiers.

@@ -101,25 +101,25 @@ std::array<FamilySummary, kFamilies> summarize(const PopulationResult& result,
 }
 
 const std::array<SummaryColumn, 19> kSummaryColumns = {{
-    {SummaryColumnId::title, "title"},
-    {SummaryColumnId::enumeration_date, "enumeration_date"},
-    {SummaryColumnId::sex, "sex"},
-    {SummaryColumnId::family, "family"},
-    {SummaryColumnId::equations, "equations"},
-    {SummaryColumnId::life_tables, "life_tables"},
-    {SummaryColumnId::groups, "groups"},
-    {SummaryColumnId::n, "n"},
-    {SummaryColumnId::reference_date, "reference_date"},
-    {SummaryColumnId::q1, "q1"},
-    {SummaryColumnId::q5, "q5"},
-    {SummaryColumnId::q5_se, "q5_se"},
-    {SummaryColumnId::q5_lower, "q5_lower"},
-    {SummaryColumnId::q5_upper, "q5_upper"},
-    {SummaryColumnId::system_q5_min, "system_q5_min"},
-    {SummaryColumnId::system_q5_max, "system_q5_max"},
-    {SummaryColumnId::conversion, "conversion"},
-    {SummaryColumnId::status, "status"},
-    {SummaryColumnId::message, "message"},
+    {SummaryColumnId::title, "title", CellKind::text},
+    {SummaryColumnId::enumeration_date, "enumeration_date", CellKind::number},
+    {SummaryColumnId::sex, "sex", CellKind::text},
+    {SummaryColumnId::family, "family", CellKind::text},
+    {SummaryColumnId::equations, "equations", CellKind::text},
+    {SummaryColumnId::life_tables, "life_tables", CellKind::text},
+    {SummaryColumnId::groups, "groups", CellKind::text},
+    {SummaryColumnId::n, "n", CellKind::integer},
+    {SummaryColumnId::reference_date, "reference_date", CellKind::number},
+    {SummaryColumnId::q1, "q1", CellKind::number},
+    {SummaryColumnId::q5, "q5", CellKind::number},
+    {SummaryColumnId::q5_se, "q5_se", CellKind::number},
+    {SummaryColumnId::q5_lower, "q5_lower", CellKind::number},
+    {SummaryColumnId::q5_upper, "q5_upper", CellKind::number},
+    {SummaryColumnId::system_q5_min, "system_q5_min", CellKind::number},
+    {SummaryColumnId::system_q5_max, "system_q5_max", CellKind::number},
+    {SummaryColumnId::conversion, "conversion", CellKind::text},
+    {SummaryColumnId::status, "status", CellKind::text},
+    {SummaryColumnId::message, "message", CellKind::text},
 }};
 
 std::optional<ColumnId> estimate_column_of(SummaryColumnId column) {
@@ -189,12 +189,11 @@ Placement placement_named(std::string_view status) {
 
 void summary_cell(SummaryColumnId column, const Population& p, const PopulationResult& r,
                   const GroupRange& groups, int family, const FamilySummary* s, CellSink& sink) {
-  // A failed population has whose it is, its status and message, as in the estimates.
+  // A failed population's row has the cells of its row of estimates.
   if (!s) {
     if (column == SummaryColumnId::status) return sink.text("error");
     if (column == SummaryColumnId::message) return sink.text(r.message);
-    if (const std::optional<ColumnId> id = estimate_column_of(column);
-        id == ColumnId::title || id == ColumnId::enumeration_date || id == ColumnId::sex)
+    if (const std::optional<ColumnId> id = estimate_column_of(column))
       return failure_cell(*id, p, r, sink);
     return sink.empty();
   }

@@ -84,6 +84,7 @@ enum class SummaryColumnId {
 struct SummaryColumn {
   SummaryColumnId id;
   std::string_view name;
+  CellKind kind;
 };
 
 // In output order, after the identifier columns; the conversion, added later, before status.

@@ -63,6 +63,16 @@ std::vector<std::string> output_column_names(Stream stream,
   return names;
 }
 
+std::vector<CellKind> output_column_kinds(Stream stream, std::size_t identifiers) {
+  std::vector<CellKind> kinds = {CellKind::integer};
+  kinds.insert(kinds.end(), identifiers, CellKind::text);
+  if (stream == Stream::summary)
+    for (const SummaryColumn& c : kSummaryColumns) kinds.push_back(c.kind);
+  else
+    for (const Column& c : kColumns) kinds.push_back(c.kind);
+  return kinds;
+}
+
 const std::vector<int>& report_families() {
   static const std::vector<int> families(kFamilyOrder.begin(), kFamilyOrder.end());
   return families;

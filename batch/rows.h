@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/columns.h"
 #include "batch/population.h"
 #include "batch/population_estimation.h"
 
@@ -21,6 +22,10 @@ enum class Stream { estimates, summary };
 // column is its index here.
 std::vector<std::string> output_column_names(Stream stream,
                                              const std::vector<std::string>& identifier_names);
+
+// What each of those columns holds: the number an integer, the identifiers text (as read),
+// then the table's own kinds.
+std::vector<CellKind> output_column_kinds(Stream stream, std::size_t identifiers);
 
 // Where the table's columns start in a row of a stream with `identifiers` identifier names.
 inline std::size_t first_table_column(std::size_t identifiers) {

@@ -72,12 +72,29 @@ as_result_frame <- function(columns, class = "data.frame") {
 
 # The estimates of every population of `data`, as the rows of zelk estimate's CSV.
 estimate <- function(data, id = NULL, life_tables = "1983", deft = 1, confidence = 0.95,
-                     families = NULL, conversion = "level", standard_e0 = NULL, srb = NULL) {
+                     families = NULL, conversion = "level", standard_e0 = NULL, srb = NULL,
+                     tables = NULL, jobs = getOption("nuvir.jobs"), as_date = FALSE) {
   call <- match.call()
+  # With a folder of its own, the tables say which set they are unless life_tables is given.
+  if (missing(life_tables) && !is.null(tables)) life_tables <- NULL
   input <- estimate_input(data, id, life_tables, deft, confidence, families, call,
                           conversion, standard_e0, srb)
+  input$options["tables"] <- list(tables_folder(tables, call))
+  input$options$jobs <- job_count(jobs, call)
+  if (!is.logical(as_date) || length(as_date) != 1 || is.na(as_date))
+    nuvir_stop("as_date must be TRUE or FALSE", call)
+  ids <- NULL
+  if (!is.null(input$frame)) {
+    ids <- checked(.nuvir_identifiers(input$frame, input$options), call)$names
+    check_ids(id, ids, call)
+    check_populations(input$frame, ids, call)
+  }
   result <- checked(.nuvir_estimate(input$frame, input$files, input$options), call)
-  out <- as_result_frame(result$columns, c("nuvir_estimates", "data.frame"))
+  columns <- result$columns
+  if (is.null(input$frame)) check_ids(id, names(columns), call)
+  for (name in ids) columns[[name]] <- as_given(columns[[name]], data[[which_column(data, name)]])
+  if (as_date) columns <- with_reference_day(columns)
+  out <- as_result_frame(columns, c("nuvir_estimates", "data.frame"))
   attr(out, "confidence") <- input$options$confidence
   failed <- length(result$failures)
   if (failed > 0) {
@@ -98,12 +115,14 @@ estimate_input <- function(data, id, life_tables, deft, confidence, families, ca
                            conversion = "level", standard_e0 = NULL, srb = NULL) {
   if (is.null(data))
     nuvir_stop("data is NULL: give a data frame or the path of a CSV or data set file", call)
-  if (!is.character(life_tables) || length(life_tables) != 1 || is.na(life_tables))
+  if (!is.null(life_tables) &&
+      (!is.character(life_tables) || length(life_tables) != 1 || is.na(life_tables)))
     nuvir_stop("life_tables must be \"1983\" or \"extended\"", call)
   if (!is.null(id) && (!is.character(id) || anyNA(id) || any(!nzchar(id))))
     nuvir_stop("id must name columns of data", call)
-  if (!is.null(families) && (!is.character(families) || anyNA(families)))
-    nuvir_stop("families must be family names, such as \"WEST\" or \"LATIN_AM\"", call)
+  if (!is.null(families) && (!is.character(families) || anyNA(families) || !length(families)))
+    nuvir_stop("families must be family names, such as \"WEST\" or \"LATIN_AM\" (NULL: all)",
+               call)
   if (!is.character(conversion) || length(conversion) != 1 || is.na(conversion))
     nuvir_stop("conversion must be \"level\" or \"logit\"", call)
   root <- system.file(package = "nuvir")
@@ -111,7 +130,7 @@ estimate_input <- function(data, id, life_tables, deft, confidence, families, ca
                   deft = one_number(deft, "deft", call),
                   confidence = one_number(confidence, "confidence", call),
                   families = if (is.null(families)) character() else families,
-                  jobs = as.integer(getOption("nuvir.jobs", 0L)),
+                  jobs = 0L, tables = NULL,
                   conversion = conversion,
                   standard_e0 = if (!is.null(standard_e0))
                     one_number(standard_e0, "standard_e0", call),
@@ -122,6 +141,122 @@ estimate_input <- function(data, id, life_tables, deft, confidence, families, ca
   } else {
     list(frame = frame_columns(data, call), files = character(), options = options)
   }
+}
+
+check_ids <- function(id, columns, call) {
+  missing <- id[!tolower(id) %in% tolower(columns)]
+  if (length(missing))
+    nuvir_stop(sprintf("id: data has no column %s", missing[1]), call)
+}
+
+tables_folder <- function(tables, call) {
+  if (is.null(tables)) return(NULL)
+  if (!is.character(tables) || length(tables) != 1 || is.na(tables) || !nzchar(tables))
+    nuvir_stop("tables must be the path of one folder of model life tables", call)
+  if (!dir.exists(tables)) nuvir_stop(sprintf("tables: %s is not a folder", tables), call)
+  normalizePath(tables)
+}
+
+# The threads to estimate with: NULL or 0 lets the library choose (the processors, at most 8).
+job_count <- function(jobs, call) {
+  if (is.null(jobs)) return(0L)
+  if (!is.numeric(jobs) || length(jobs) != 1 || is.na(jobs) || jobs < 0 || jobs != round(jobs) ||
+      jobs > 1024)
+    nuvir_stop("jobs must be a whole number of threads from 1 (0 or NULL: one per processor)",
+               call)
+  as.integer(jobs)
+}
+
+# The column of `data` the reader took for an identifier: its name, blanks aside.
+which_column <- function(data, name) match(name, trimws(names(data)))
+
+# An identifier column's values as the frame gave them (integer, double, logical, factor,
+# Date, ...), matched by the text the library read them as.
+as_given <- function(text, given) {
+  values <- unique(given)
+  at <- if (is.double(values) && is.null(oldClass(values))) {
+    match(.nuvir_doubles(text), values)
+  } else {
+    keys <- as.character(values)
+    keys[keys == ""] <- NA
+    match(text, keys)
+  }
+  values[at]
+}
+
+# reference_day after reference_date: the decimal year as the day it falls on.
+with_reference_day <- function(columns) {
+  d <- columns$reference_date
+  year <- floor(d)
+  start <- as.Date(ISOdate(year, 1, 1))
+  days <- as.numeric(as.Date(ISOdate(year + 1, 1, 1)) - start)
+  day <- start + floor((d - year) * days)
+  at <- match("reference_date", names(columns))
+  c(columns[seq_len(at)], list(reference_day = day), columns[-seq_len(at)])
+}
+
+# The rows of one population: those with the same identifiers and sex. Each gives its age
+# groups once; a column that splits what would be one population into parts is named.
+check_populations <- function(frame, ids, call) {
+  lower <- tolower(trimws(names(frame)))
+  group <- frame[[match("age_group", lower)]]
+  sex <- frame[[match("sex", lower)]]
+  if (is.null(group) || is.null(sex) || !length(group)) return(invisible())
+  group <- trimws(as.character(group))
+  given <- !is.na(group)
+  sex_code <- codes(tolower(trimws(as.character(sex))))
+  key_of <- function(names) {
+    combined(c(lapply(frame[match(tolower(names), lower)], codes), list(sex_code)))
+  }
+  key <- key_of(ids)
+  group_code <- codes(group)
+  pair <- combined(list(key, group_code))
+  # A population is complete with seven rows of seven age groups.
+  complete <- function(k) {
+    rows <- tabulate(k[given])
+    groups <- tabulate(unique(cbind(k, group_code)[given, , drop = FALSE])[, 1])
+    sum(rows == 7L & groups == 7L)
+  }
+  if (any(tabulate(key[given]) < 7L)) check_varying(ids, key_of, complete(key), complete,
+                                                     given, call)
+  twice <- which(given & duplicated(pair))
+  if (length(twice)) {
+    j <- twice[1]
+    i <- match(pair[j], pair)
+    nuvir_stop(sprintf(paste0(
+      "rows %d and %d give age group %s of the same population twice; rows with the same ",
+      "identifiers and sex are one population, each age group once: tell the populations ",
+      "apart with a column (named in id =), or drop the repeated rows"), i, j, group[j]), call)
+  }
+  invisible()
+}
+
+# The identifier column without which more populations are whole, if any.
+check_varying <- function(ids, key_of, whole, complete, given, call) {
+  for (name in ids) {
+    without <- key_of(setdiff(ids, name))
+    if (complete(without) > whole)
+      nuvir_stop(sprintf(paste0(
+        "column %s varies within a population (rows %s would be one without it); ",
+        "name the identifier columns with id = c(%s), or drop the column"),
+        name, row_span(which(without == without[given][1] & given)),
+        paste0('"', setdiff(ids, name), '"', collapse = ", ")), call)
+  }
+}
+
+# Each distinct value (NA among them) as a number 1, 2, ... in order of first sight.
+codes <- function(x) match(x, unique(x))
+
+# Codes of several columns as one: the same number where every column has the same value.
+combined <- function(columns) {
+  code <- rep(1L, length(columns[[1]]))
+  for (column in columns) code <- codes(code * (max(column, 0L) + 1) + column)
+  code
+}
+
+row_span <- function(rows) {
+  if (length(rows) > 1 && all(diff(rows) == 1)) sprintf("%d-%d", rows[1], rows[length(rows)])
+  else paste(rows, collapse = ", ")
 }
 
 # Subsets keep what the result says of itself.

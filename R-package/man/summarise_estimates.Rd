@@ -11,17 +11,20 @@ filtered \code{x} (one family, some populations) or an edited one is summarised 
 nothing is estimated again or read from a file.
 }
 \usage{
-summarise_estimates(x, groups = "20-24..35-39", confidence = attr(x, "confidence"))
+summarise_estimates(x, groups = "20-24..35-39",
+                    confidence = attr(x, "confidence"))
 }
 \arguments{
 \item{x}{the result of \code{\link{estimate}}, or rows of it.}
 \item{groups}{the range of age groups, as \code{--groups} takes it: \code{"A..B"}.}
-\item{confidence}{the confidence of the interval of the mean q(5): by default the one
-\code{x} was estimated with (0.95 when \code{x} does not say).}
+\item{confidence}{the confidence of the interval of the mean q(5); by default that of
+  \code{estimate()}'s call (0.95 when \code{x} does not say).}
 }
 \value{
 A data frame with the columns of \code{zelk estimate --summary}'s CSV, typed as in
-\code{\link{estimate}}.
+\code{\link{estimate}}: the identifier columns as \code{x} has them, every other column
+of one type whatever its contents. A population that failed its checks has one row, with its
+identifiers, title, sex and enumeration date.
 }
 \examples{
 regions <- read.csv(system.file("extdata", "regions.csv", package = "nuvir"))

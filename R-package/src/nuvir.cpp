@@ -3,6 +3,7 @@
 // point returns either its value or list(error =).
 #include <Rcpp.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,11 +133,16 @@ void conversion_options(const Rcpp::List& o, RunOptions& run) {
 // estimate()'s arguments, checked by the R side for their types, as the library's options.
 RunOptions run_options(const Rcpp::List& o) {
   RunOptions run;
-  const std::string set = Rcpp::as<std::string>(o["life_tables"]);
-  run.life_tables = table_set_named(set);
-  if (!run.life_tables) throw UsageError("life_tables must be \"1983\" or \"extended\"");
-  run.tables = Rcpp::as<std::string>(o["root"]) + "/" +
-               std::string(table_set_names(*run.life_tables).folder);
+  if (!Rf_isNull(o["life_tables"])) {
+    run.life_tables = table_set_named(Rcpp::as<std::string>(o["life_tables"]));
+    if (!run.life_tables) throw UsageError("life_tables must be \"1983\" or \"extended\"");
+  }
+  // The user's own folder of tables, else those installed with the package.
+  if (!Rf_isNull(o["tables"]))
+    run.tables = Rcpp::as<std::string>(o["tables"]);
+  else
+    run.tables = Rcpp::as<std::string>(o["root"]) + "/" +
+                 std::string(table_set_names(run.life_tables.value_or(TableSet::y1983)).folder);
   if (!Rf_isNull(o["id"])) run.csv.ids = Rcpp::as<std::vector<std::string>>(o["id"]);
   run.csv.ids_argument = "id";
   run.errors.deft = Rcpp::as<double>(o["deft"]);
@@ -177,6 +183,8 @@ SEXP r_vector(const ColumnTable& table, std::size_t c) {
     case ColumnStore::Kind::number: {
       Rcpp::NumericVector v(Rcpp::no_init(n));
       table.numbers(c, v.begin());
+      for (double& x : v)  // a missing number is R's NA, not any NaN
+        if (std::isnan(x)) x = NA_REAL;
       return v;
     }
     case ColumnStore::Kind::integer: {  // ColumnStore::kMissing is R's NA
@@ -267,6 +275,16 @@ Rcpp::List nuvir_estimate(SEXP frame, Rcpp::CharacterVector files, Rcpp::List op
   });
 }
 
+// The identifier columns a frame's header gives, as the reader takes them.
+// [[Rcpp::export(name = ".nuvir_identifiers")]]
+Rcpp::List nuvir_identifiers(SEXP frame, Rcpp::List options) {
+  return guarded([&] {
+    const RunOptions run = run_options(options);
+    const auto inputs = open_fields(std::make_unique<FrameFields>(frame), run.csv);
+    return Rcpp::List::create(Rcpp::Named("names") = Rcpp::wrap(inputs->identifier_names()));
+  });
+}
+
 namespace {
 
 // The columns of estimate()'s result that a summary reads, as rows of the library's.
@@ -317,8 +335,12 @@ Rcpp::List nuvir_summarise(Rcpp::List x, std::string groups_text, double confide
     const std::vector<RowSummary> summaries = summarize_rows(estimate_rows(x), *groups, confidence);
     ColumnTable table;
     table.names.emplace_back("row");
-    for (const SummaryColumn& c : kSummaryColumns) table.names.emplace_back(c.name);
-    std::vector<ColumnStore> run(table.names.size());
+    table.kinds.push_back(CellKind::integer);
+    for (const SummaryColumn& c : kSummaryColumns) {
+      table.names.emplace_back(c.name);
+      table.kinds.push_back(c.kind);
+    }
+    std::vector<ColumnStore> run(table.kinds.begin(), table.kinds.end());
     for (const RowSummary& s : summaries) {
       run[0].integer(static_cast<long long>(s.first) + 1);
       for (std::size_t c = 0; c < kSummaryColumns.size(); ++c)

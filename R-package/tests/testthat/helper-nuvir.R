@@ -31,3 +31,11 @@ expect_same_frame <- function(actual, expected) {
     expect_identical(a, e, label = paste("column", name))
   }
 }
+
+# The Panama 1976 survey, one population of data type 1.
+panama <- data.frame(
+  country = "Panama", age_group = c("15-19", "20-24", "25-29", "30-34", "35-39", "40-44", "45-49"),
+  month = 6, year = 1976, sex = "both",
+  women = c(2695, 2095, 1828, 1605, 1362, 1128, 930),
+  ceb = c(557, 2633, 4757, 6085, 6722, 6367, 5276),
+  dead = c(40, 130, 312, 435, 636, 686, 689))

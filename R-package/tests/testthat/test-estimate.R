@@ -25,13 +25,6 @@ test_that("the columns have the types of their values", {
   expect_true(all(is.na(x$message[x$status == "ok"])))
 })
 
-panama <- data.frame(
-  country = "Panama", age_group = c("15-19", "20-24", "25-29", "30-34", "35-39", "40-44", "45-49"),
-  month = 6, year = 1976, sex = "both",
-  women = c(2695, 2095, 1828, 1605, 1362, 1128, 930),
-  ceb = c(557, 2633, 4757, 6085, 6722, 6367, 5276),
-  dead = c(40, 130, 312, 435, 636, 686, 689))
-
 test_that("the Panama 1976 survey gives the published WEST multipliers, q(x) and t(x)", {
   x <- estimate(panama, families = "WEST")
   expect_identical(unique(x$family), "WEST")
@@ -57,7 +50,8 @@ test_that("factors are read as their labels and NA in an optional column is not 
   y <- estimate(panama)
   expect_identical(x$q, y$q)
   expect_true(all(x$mean_age_default))
-  expect_identical(x$country[1], "Panama")
+  expect_identical(as.character(x$country[1]), "Panama")
+  expect_identical(levels(x$country), levels(f$country))
 })
 
 test_that("a failed check gives an error row and a warning that counts it", {
@@ -151,10 +145,15 @@ test_that("id names the identifier columns, as --id does", {
 })
 
 test_that("repeated identifiers stay apart by the population number", {
-  twice <- rbind(panama, panama)
-  x <- estimate(twice)
+  # Two files of one data set each have the same identifier; a frame's rows with the same
+  # identifiers are one population, so there a repeated one is an error (test-arguments.R).
+  old <- setwd(dirname(sample_file("CHILD1.DAT")))
+  on.exit(setwd(old))
+  x <- estimate(c("CHILD1.DAT", "CHILD1.DAT"))
   expect_identical(unique(x$population), 1:2)
   expect_identical(x$q[x$population == 1], x$q[x$population == 2])
+  twice <- rbind(panama, within(panama, country <- "Panama again"))
+  expect_identical(unique(estimate(twice)$population), 1:2)
 })
 
 test_that("a check failure names the row and the column of the data frame", {
