@@ -295,5 +295,22 @@ TEST_F(HeldFiles, TheSummarySaysWhatItRestsOn) {
   }
 }
 
+TEST_F(HeldFiles, AnUntitledReportIsHeadedByItsIdentifiersAndSex) {
+  struct Case {
+    std::string text;
+    const char* heading;
+  };
+  const Case cases[] = {
+      {kHeader + rows("7,1980", "male"), "INPUT DATA FOR Kayes, males"},
+      {kHeader + rows("7,1980", "female", "Ségou"), "INPUT DATA FOR Ségou, females"},
+  };
+  for (const Case& c : cases) {
+    const Process p = zelk("heads.csv", c.text, {"--format", "report"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_NE(p.out.find("\r\n         " + std::string(c.heading) + "   "), std::string::npos)
+        << c.heading;
+  }
+}
+
 }  // namespace
 }  // namespace zelk::analysis
