@@ -29,7 +29,12 @@ std::string identifier_text(const Population& p) {
 
 std::string population_label(const Population& p, const std::vector<std::string>&) {
   if (std::string title = trimmed_title(p); !title.empty()) return title;
-  if (std::string ids = identifier_text(p); !ids.empty()) return ids;
+  // A page is written one population at a time, before the others' sexes are known: an
+  // untitled heading names the sex always.
+  if (std::string ids = identifier_text(p); !ids.empty())
+    return vocabulary::is_sex(p.data.sex)
+               ? ids + ", " + std::string(vocabulary::sex(p.data.sex).words)
+               : ids;
   return p.where;
 }
 
@@ -44,8 +49,14 @@ std::vector<std::string> legend_names(const std::vector<Population>& pops) {
   if (titles_distinct) return names;
   names.clear();
   seen.clear();
+  // Two series of one region are told apart by their sex, where the sexes shown differ.
+  std::set<int> sexes;
+  for (const Population& p : pops) sexes.insert(p.data.sex);
+  const bool sexes_differ = sexes.size() > 1;
   for (const Population& p : pops) {
     std::string name = identifier_text(p);
+    if (!name.empty() && sexes_differ && vocabulary::is_sex(p.data.sex))
+      name += ", " + std::string(vocabulary::sex(p.data.sex).words);
     if (name.empty()) name = trimmed_title(p);
     if (name.empty() || !seen.insert(name).second)
       name += (name.empty() ? "" : " ") + ("(" + p.where + ")");

@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 
+#include "analysis/chart_input.h"
 #include "batch/columns.h"
 #include "batch/text.h"
 
@@ -441,6 +442,25 @@ TEST(Png, ShowsTheMarkersWhereTheDrawingPutsThem) {
   }
   EXPECT_EQ(checked, 6 + 5);
   cairo_surface_destroy(image);
+}
+
+TEST(LegendNames, NameTheSexWhereThePopulationsShownDifferByIt) {
+  auto population = [](std::string region, int sex) {
+    analysis::Population p;
+    p.identifiers = {std::move(region)};
+    p.data.sex = sex;
+    return p;
+  };
+  struct Case {
+    std::vector<analysis::Population> shown;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {{population("Kayes", 1), population("Kayes", 2)}, {"Kayes, males", "Kayes, females"}},
+      {{population("Kayes", 2), population("Mopti", 2)}, {"Kayes", "Mopti"}},
+      {{population("Kayes", 1), population("Mopti", 3)}, {"Kayes, males", "Mopti, both sexes"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(analysis::legend_names(c.shown), c.names);
 }
 
 }  // namespace

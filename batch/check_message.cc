@@ -89,6 +89,13 @@ class Describer {
     if (type.counts) given.push_back(Quantity::women);
     for (Quantity q : given)
       if (value(g, q) < 0) return cell(g, q, " is negative");
+    if (e_.averages.parity[static_cast<std::size_t>(g - 1)] == 0 && (g == 2 || g == 3)) {
+      add(at(g) + ": no children ever born in age group " +
+          std::string(vocabulary::age_group(g).label) + ", so the ratio " +
+          (g == 2 ? "P1/P2" : "P2/P3") + " would divide by 0");
+      failure_.cells.push_back({g, type.first});
+      return;
+    }
     const double a = value(g, type.first);
     const double b = value(g, type.second);
     const std::string_view none = ", so no child is surviving";

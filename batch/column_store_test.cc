@@ -217,7 +217,7 @@ TEST(RowSummaries, AreTheSummaryOfTheRowsAsTheyStand) {
   std::reverse(backwards.begin(), backwards.end());
   EXPECT_EQ(backwards, all);
 
-  // One family alone: its means as before, and a model range of its own mean.
+  // One family alone: its means as before, and no model range from its own mean alone.
   std::vector<EstimateRow> west;
   std::copy_if(rows.begin(), rows.end(), std::back_inserter(west),
                [](const EstimateRow& r) { return r.family == "WEST" || r.status == "error"; });
@@ -232,9 +232,10 @@ TEST(RowSummaries, AreTheSummaryOfTheRowsAsTheyStand) {
     ASSERT_NE(same, first.end());
     EXPECT_EQ(s.summary.q5, same->summary.q5);
     EXPECT_EQ(s.summary.q5_se, same->summary.q5_se);
-    if (s.summary.n > 0) {
-      EXPECT_EQ(s.summary.system_q5_min, s.summary.q5);
-    }
+    EXPECT_TRUE(std::isnan(s.summary.system_q5_min));
+    EXPECT_TRUE(std::isnan(s.summary.system_q5_max));
+    EXPECT_NE(s.summary.message.find("of them has a mean q(5)"), std::string::npos)
+        << s.summary.message;
   }
 }
 

@@ -221,7 +221,8 @@ inline void message_cell(const Population& population, const PopulationResult& r
                          Sink& sink) {
   const bool ends_in_table = !error || (error->lower.placement == Placement::in_table &&
                                         error->upper.placement == Placement::in_table);
-  if (a.placement == Placement::in_table && ends_in_table && population.notes.empty())
+  const bool no_deaths = result.estimation.estimates.proportion_dead[group - 1] == 0;
+  if (a.placement == Placement::in_table && ends_in_table && population.notes.empty() && !no_deaths)
     return sink.empty();
   std::string text;
   auto add = [&text](const std::string& part) {
@@ -229,10 +230,42 @@ inline void message_cell(const Population& population, const PopulationResult& r
     text += part;
   };
   for (const std::string& note : population.notes) add(note);
+  if (no_deaths) add("no deaths");
   const TableSet set = result.estimation.table_set;
   add(outside_table_message(family, group, a, set));
   if (error) add(interval_ends_message(family, group, a, *error, result.confidence, set));
   return text.empty() ? sink.empty() : sink.text(text);
+}
+
+// An age group without children ever born: who and what it is, but no estimate.
+template <class Sink>
+inline void childless_cell(ColumnId column, const Population& population, int family, int group,
+                           const Estimation& e, Sink& sink) {
+  const auto i = static_cast<std::size_t>(group - 1);
+  switch (column) {
+    case ColumnId::family:
+      return sink.text(family_name(family));
+    case ColumnId::equations:
+      return sink.text(vocabulary::system_names(vocabulary::family(family).system).equations);
+    case ColumnId::age_group:
+      return sink.text(age_group_label(group));
+    case ColumnId::x:
+      return sink.integer(vocabulary::age_group(group).x);
+    case ColumnId::P:
+      return sink.number(e.averages.parity[i]);
+    case ColumnId::S:
+      return sink.number(e.averages.surviving[i]);
+    case ColumnId::status:
+      return sink.text("no_estimate");
+    case ColumnId::message: {
+      std::string text;
+      for (const std::string& note : population.notes) text += note + "; ";
+      return sink.text(text + "no children ever born in age group " +
+                       std::string(age_group_label(group)) + ": no estimate of its own");
+    }
+    default:
+      return sink.empty();
+  }
 }
 
 // The cells of the family and age group's estimate itself; the others go on to error_cell and
@@ -248,6 +281,7 @@ template <class Sink>
   const bool in_table = a.placement == Placement::in_table;
   const bool logit = result.conversion == Conversion::logit;
   const EstimateError* error = result.has_errors ? &result.error(family, group) : nullptr;
+  if (e.childless[i]) return childless_cell(column, population, family, group, e, sink);
   switch (column) {
     case ColumnId::family:
       return sink.text(family_name(family));
@@ -266,7 +300,8 @@ template <class Sink>
     case ColumnId::k:
       return sink.number(a.multiplier);
     case ColumnId::q:
-      return sink.number(a.q);
+      // The engine bounds q away from 0 for its tables; no deaths is q 0 all the same.
+      return sink.number(e.estimates.proportion_dead[i] == 0 ? 0.0 : a.q);
     case ColumnId::t:
       return sink.number(a.time_reference);
     case ColumnId::reference_date:

@@ -303,7 +303,7 @@ void check_summary(const std::vector<CsvRow>& estimates, const std::vector<CsvRo
       EXPECT_FALSE(s.at("message").empty()) << where;
       continue;
     }
-    EXPECT_EQ(s.at("status"), "ok") << where;
+    EXPECT_EQ(s.at("status"), n == last - first + 1 ? "ok" : "partial") << where;
     EXPECT_NEAR(number(s, "reference_date"), date / n, 1e-9) << where;
     EXPECT_NEAR(number(s, "q1"), q1 / n, 1e-15) << where;
     EXPECT_NEAR(number(s, "q5"), q5 / n, 1e-15) << where;
@@ -324,6 +324,7 @@ void check_summary(const std::vector<CsvRow>& estimates, const std::vector<CsvRo
     if (s.at("status") == "error") continue;
     const bool coale_demeny = s.at("equations") == "trussell";
     double low = 1, high = 0;
+    int placed = 0;
     for (const auto& [k, q5] : q5_of) {
       if (k.rfind(key(s) + "|", 0) != 0) continue;
       const std::string family = k.substr(k.rfind('|') + 1);
@@ -331,8 +332,14 @@ void check_summary(const std::vector<CsvRow>& estimates, const std::vector<CsvRo
           family == "NORTH" || family == "SOUTH" || family == "EAST" || family == "WEST";
       if (cd != coale_demeny) continue;
       low = std::min(low, q5), high = std::max(high, q5);
+      ++placed;
     }
-    if (low > high) continue;
+    if (placed < 2) {
+      EXPECT_EQ(s.at("system_q5_min"), "");
+      EXPECT_EQ(s.at("system_q5_max"), "");
+      EXPECT_NE(s.at("message").find("of them has a mean q(5)"), std::string::npos);
+      continue;
+    }
     EXPECT_NEAR(number(s, "system_q5_min"), low, 1e-15);
     EXPECT_NEAR(number(s, "system_q5_max"), high, 1e-15);
   }

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <thread>
 
@@ -187,6 +188,128 @@ TEST_F(HeldFiles, AFifoAndAGzippedFileOfAnyName) {
   writer.join();
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(estimates(p.out), estimates(plain.out));
+}
+
+// A row of Kayes with its own counts.
+std::string counted(const std::string& group, const std::string& counts) {
+  return "Kayes," + group + ",7,1980,female," + counts + "\n";
+}
+
+TEST_F(HeldFiles, NoDeathsIsQZeroWithAnIntervalFromZero) {
+  std::string text = kHeader + counted("15-19", "40,12,0");
+  for (int g = 1; g < 7; ++g) text += row(kGroups[g]);
+  const Process p = zelk("zero.csv", text);
+  ASSERT_EQ(p.status, 0) << p.err;
+  for (const auto& r : csv_rows(p.out)) {
+    if (r.at("age_group") != "15-19") {
+      EXPECT_EQ(r.at("message").find("no deaths"), std::string::npos);
+      continue;
+    }
+    const double k = std::stod(r.at("k"));
+    EXPECT_EQ(r.at("q"), "0") << r.at("family");
+    EXPECT_EQ(r.at("q_se"), "") << r.at("family");
+    EXPECT_EQ(r.at("q_lower"), "0") << r.at("family");
+    // The exact upper end of 0 deaths in 12: 1 - 0.025^(1/12), times k.
+    EXPECT_NEAR(std::stod(r.at("q_upper")), k * (1 - std::pow(0.025, 1.0 / 12)), 1e-12);
+    EXPECT_EQ(r.at("message").rfind("no deaths; ", 0), 0u) << r.at("message");
+  }
+  const Process json = zelk("zero.csv", text, {"--format", "json"});
+  EXPECT_NE(json.out.find("\"q\":0,\"q_se\":null,\"q_lower\":0,"), std::string::npos);
+}
+
+TEST_F(HeldFiles, AnAgeGroupWithoutChildrenHasNoEstimateOfItsOwn) {
+  struct Case {
+    const char* what;
+    int childless;  // 1..7
+    int status;
+    const char* message;  // of the population, or of the childless group's rows
+  };
+  const Case cases[] = {
+      {"15-19", 1, 0, "no children ever born in age group 15-19: no estimate of its own"},
+      {"40-44", 6, 0, "no children ever born in age group 40-44: no estimate of its own"},
+      {"20-24", 2, 1,
+       "kids.csv line 3: no children ever born in age group 20-24, so the ratio P1/P2 would "
+       "divide by 0"},
+      {"25-29", 3, 1,
+       "kids.csv line 4: no children ever born in age group 25-29, so the ratio P2/P3 would "
+       "divide by 0"},
+  };
+  for (const Case& c : cases) {
+    std::string text = kHeader;
+    for (int g = 1; g <= 7; ++g)
+      text += g == c.childless ? counted(kGroups[g - 1], "1000,0,0") : row(kGroups[g - 1]);
+    const Process p = zelk("kids.csv", text);
+    EXPECT_EQ(p.status, c.status) << c.what << ": " << p.err;
+    const auto all = csv_rows(p.out);
+    if (c.status == 1) {
+      ASSERT_EQ(all.size(), 1u) << c.what;
+      EXPECT_EQ(all[0].at("message"), c.message);
+      continue;
+    }
+    ASSERT_EQ(all.size(), 63u) << c.what;
+    for (const auto& r : all) {
+      const bool own = r.at("age_group") == kGroups[c.childless - 1];
+      EXPECT_EQ(r.at("status") == "no_estimate", own) << c.what;
+      if (own) {
+        EXPECT_EQ(r.at("message"), c.message);
+        EXPECT_EQ(r.at("P"), "0");
+        EXPECT_EQ(r.at("q"), "");
+        EXPECT_EQ(r.at("q_se"), "");
+      } else {
+        EXPECT_FALSE(r.at("q").empty()) << c.what;
+        EXPECT_FALSE(r.at("q_se").empty()) << c.what;
+      }
+    }
+    // The ratio P1/P2 of 0 enters every multiplier: 20-24's k is not the plain file's.
+    if (c.childless == 1) {
+      const Process plain = zelk("plain.csv", kHeader + rows());
+      EXPECT_NE(csv_rows(plain.out)[1].at("k"), all[1].at("k"));
+    }
+  }
+}
+
+TEST_F(HeldFiles, TheSummarySaysWhatItRestsOn) {
+  struct Case {
+    const char* groups;
+    const char* family;
+    const char* status;
+    bool range;
+  };
+  // 40-44 without children: a mean of 30-34..45-49 rests on three of four groups.
+  const Case cases[] = {{"20-24..35-39", "WEST", "ok", true},
+                        {"30-34..45-49", "WEST", "partial", true},
+                        {"30-34..45-49", "NORTH", "partial", true}};
+  std::string text = kHeader;
+  for (int g = 1; g <= 7; ++g) text += g == 6 ? counted("40-44", "1000,0,0") : row(kGroups[g - 1]);
+  for (const Case& c : cases) {
+    const Process p = zelk("sum.csv", text, {"--summary", "--groups", c.groups});
+    ASSERT_EQ(p.status, 0) << p.err;
+    for (const auto& r : csv_rows(p.out)) {
+      if (r.at("family") != c.family) continue;
+      EXPECT_EQ(r.at("status"), c.status) << c.groups;
+      EXPECT_EQ(r.at("system_q5_min").empty(), !c.range) << c.groups;
+      if (std::string(c.status) == "partial") {
+        EXPECT_NE(r.at("message").find("40-44 (no children)"), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST_F(HeldFiles, AnUntitledReportIsHeadedByItsIdentifiersAndSex) {
+  struct Case {
+    std::string text;
+    const char* heading;
+  };
+  const Case cases[] = {
+      {kHeader + rows("7,1980", "male"), "INPUT DATA FOR Kayes, males"},
+      {kHeader + rows("7,1980", "female", "Ségou"), "INPUT DATA FOR Ségou, females"},
+  };
+  for (const Case& c : cases) {
+    const Process p = zelk("heads.csv", c.text, {"--format", "report"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_NE(p.out.find("\r\n         " + std::string(c.heading) + "   "), std::string::npos)
+        << c.heading;
+  }
 }
 
 }  // namespace

@@ -46,9 +46,10 @@ void add_errors(const Population& p, TableSource& tables, const ErrorOptions& op
     const LifeTable* table = tables.table(p.data.sex, family, fault);
     if (!table) throw FileError(fault.message);
     for (int group = 1; group <= kAgeGroups; ++group)
-      estimate_error(
-          e.averages, p.data.women, e.estimates, family, group, *table, result.deft, z,
-          result.errors[static_cast<std::size_t>(family - 1)][static_cast<std::size_t>(group - 1)]);
+      if (!e.childless[static_cast<std::size_t>(group - 1)])
+        estimate_error(e.averages, p.data.women, e.estimates, family, group, *table, result.deft, z,
+                       result.errors[static_cast<std::size_t>(family - 1)]
+                                    [static_cast<std::size_t>(group - 1)]);
   }
   result.has_errors = true;
 }
@@ -86,7 +87,8 @@ PopulationResult estimate_population(const Population& population, TableSource& 
     result.message = population.problem;
     return result;
   }
-  result.estimation = evaluate(population.data, tables);
+  // A table's age group without children does not fail its population; a data set's does.
+  result.estimation = evaluate(population.data, tables, population.lines.has_value());
   if (result.estimation.fault == DataSetFault::tables)
     throw FileError(result.estimation.file_fault.message);
   if (result.estimation.fault != DataSetFault::none) {

@@ -29,14 +29,17 @@ FamilySummary summarize_family(int family, std::vector<GroupEstimate> estimates,
       estimates.begin(), estimates.end(),
       [](const GroupEstimate& a, const GroupEstimate& b) { return a.group < b.group; });
   FamilySummary s;
+  s.named = groups.last - groups.first + 1;
   double squares = 0;
   std::string outside;
   for (const GroupEstimate& a : estimates) {
     if (a.group < groups.first || a.group > groups.last) continue;
-    if (a.placement != Placement::in_table) {
+    if (!a.estimated || a.placement != Placement::in_table) {
       outside += outside.empty() ? "" : ", ";
-      outside += std::string(age_group_label(a.group)) +
-                 (a.placement == Placement::above_table ? " (above)" : " (below)");
+      outside += std::string(age_group_label(a.group)) + (!a.estimated ? " (no children)"
+                                                          : a.placement == Placement::above_table
+                                                              ? " (above)"
+                                                              : " (below)");
       continue;
     }
     ++s.n;
@@ -67,15 +70,20 @@ void set_system_ranges(std::span<const int> families, std::span<FamilySummary> s
   for (std::size_t i = 0; i < summaries.size(); ++i) {
     FamilySummary& s = summaries[i];
     const auto system = vocabulary::family(families[i]).system;
-    bool first = true;
+    int placed = 0;
     for (std::size_t j = 0; j < summaries.size(); ++j) {
       const FamilySummary& o = summaries[j];
       if (o.n == 0 || vocabulary::family(families[j]).system != system) continue;
-      s.system_q5_min = first ? o.q5 : std::min(s.system_q5_min, o.q5);
-      s.system_q5_max = first ? o.q5 : std::max(s.system_q5_max, o.q5);
-      first = false;
+      s.system_q5_min = placed == 0 ? o.q5 : std::min(s.system_q5_min, o.q5);
+      s.system_q5_max = placed == 0 ? o.q5 : std::max(s.system_q5_max, o.q5);
+      ++placed;
     }
-    if (first) s.system_q5_min = s.system_q5_max = std::nan("");
+    if (placed >= 2) continue;
+    // One family's mean is no range of the model: it would read as certainty.
+    s.system_q5_min = s.system_q5_max = std::nan("");
+    if (!s.message.empty()) s.message += "; ";
+    s.message += "no range of the " + std::string(vocabulary::system_names(system).name) +
+                 " families: " + (placed == 0 ? "none" : "only one") + " of them has a mean q(5)";
   }
 }
 
@@ -90,7 +98,8 @@ std::array<FamilySummary, kFamilies> summarize(const PopulationResult& result,
     for (int group = groups.first; group <= groups.last; ++group) {
       const AgeGroupEstimate& a = e.at(family, group);
       estimates.push_back({group, a.placement, a.reference_date, a.q1, a.q5,
-                           result.has_errors ? result.error(family, group).q5_se : 0});
+                           result.has_errors ? result.error(family, group).q5_se : 0,
+                           !result.estimation.childless[static_cast<std::size_t>(group - 1)]});
     }
     const auto f = static_cast<std::size_t>(family - 1);
     families[f] = family;
@@ -171,7 +180,7 @@ void own_cell(SummaryColumnId column, const FamilySummary& s, const GroupRange& 
     case SummaryColumnId::system_q5_max:
       return sink.number(s.system_q5_max);
     case SummaryColumnId::status:
-      return sink.text(placed ? "ok" : "none_in_table");
+      return sink.text(!placed ? "none_in_table" : s.n < s.named ? "partial" : "ok");
     case SummaryColumnId::message:
       return s.message.empty() ? sink.empty() : sink.text(s.message);
     default:
@@ -222,10 +231,11 @@ std::vector<RowSummary> summarize_rows(const std::vector<EstimateRow>& rows,
     const int group = age_group_of(row.age_group);
     if (found[i].family == 0 || group == 0) continue;
     const Placement placement = placement_named(row.status);
-    if (placement == Placement::in_table && group >= groups.first && group <= groups.last &&
-        std::isnan(row.q5_se))
+    if (placement == Placement::in_table && row.status != "no_estimate" && group >= groups.first &&
+        group <= groups.last && std::isnan(row.q5_se))
       has_errors[i] = false;
-    estimates[i].push_back({group, placement, row.reference_date, row.q1, row.q5, row.q5_se});
+    estimates[i].push_back({group, placement, row.reference_date, row.q1, row.q5, row.q5_se,
+                            row.status != "no_estimate"});
   }
   const double z = normal_z(confidence);
   std::map<long, std::vector<std::size_t>> of_population;

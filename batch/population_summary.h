@@ -25,14 +25,15 @@ std::optional<GroupRange> group_range_named(std::string_view text);
 std::string group_range_text(const GroupRange& groups);
 
 struct FamilySummary {
-  int n = 0;  // the groups of the range whose estimates lie in the table
+  int n = 0;      // the groups of the range whose estimates lie in the table
+  int named = 0;  // the groups of the range: fewer placed is a partial mean
   // Means over those n estimates; the errors only when the population's are known.
   double reference_date = 0, q1 = 0, q5 = 0;
   bool has_error = false;
   double q5_se = 0;  // sqrt(sum of q5_se²) / n
   Interval q5_interval;
   // The least and greatest mean q(5) among the families of its model system that have one;
-  // not a number when none has.
+  // not a number unless two have.
   double system_q5_min = 0, system_q5_max = 0;
   std::string message;  // the groups outside the table, or that none lies in it
 };
@@ -47,7 +48,8 @@ struct GroupEstimate {
   int group = 0;  // 1..7
   Placement placement = Placement::in_table;
   double reference_date = 0, q1 = 0, q5 = 0;
-  double q5_se = 0;  // when the population's errors are known
+  double q5_se = 0;       // when the population's errors are known
+  bool estimated = true;  // false: the group had no children ever born
 };
 
 // The summary of one family over the estimates given (in any order; groups outside `groups`

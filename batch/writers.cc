@@ -294,12 +294,31 @@ class AppendSink : public records::LineSink {
   std::string& out_;
 };
 
+// A CSV population without a title is headed by whose it is: its identifiers and sex, within
+// the report's 72 characters, not cut inside a character.
+std::string identifier_title(const Population& p) {
+  std::string title;
+  for (const std::string& identifier : p.identifiers)
+    if (!identifier.empty()) title += identifier + ", ";
+  if (vocabulary::is_sex(p.data.sex)) title += vocabulary::sex(p.data.sex).words;
+  while (!title.empty() && (title.back() == ' ' || title.back() == ',')) title.pop_back();
+  std::size_t end = std::min<std::size_t>(title.size(), 72);
+  while (end > 0 && end < title.size() && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80)
+    --end;
+  title.resize(end);
+  return title + std::string(72 - title.size(), ' ');
+}
+
 class ReportWriter : public Writer {
  public:
   void begin(std::string&, const std::vector<std::string>&) override {}
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
     AppendSink sink(out);
-    write_report(sink, p.data, p.reading, r.estimation);
+    if (!p.lines || !detail::trimmed_title(p.data.title).empty())
+      return write_report(sink, p.data, p.reading, r.estimation);
+    RunRecord data = p.data;
+    data.title = identifier_title(p);
+    write_report(sink, data, p.reading, r.estimation);
   }
   void end(std::string&) override {}
 };

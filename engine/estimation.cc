@@ -51,7 +51,22 @@ void LoadedTables::combine_both_sexes(double srb) {
   }
 }
 
-Estimation evaluate(const RunRecord& data, TableSource& tables) {
+namespace {
+
+// The failing groups that are only childless, where those may pass, marked and let through.
+void let_childless_through(Estimation& e) {
+  std::erase_if(e.failing_groups, [&e](int group) {
+    const auto i = static_cast<std::size_t>(group - 1);
+    const bool ratio_denominator = group == 2 || group == 3;
+    if (e.averages.parity[i] != 0 || ratio_denominator) return false;
+    e.childless[i] = true;
+    return true;
+  });
+}
+
+}  // namespace
+
+Estimation evaluate(const RunRecord& data, TableSource& tables, bool childless_groups) {
   Estimation e;
   const TableSetDescription& set = tables.description();
   e.table_set = set.set;
@@ -79,6 +94,7 @@ Estimation evaluate(const RunRecord& data, TableSource& tables) {
   e.mean_age_default = data.mean_age == 0;
   e.mean_age = e.mean_age_default ? kDefaultMeanAge : data.mean_age;
   e.failing_groups = failing_age_groups(e.averages);
+  if (childless_groups) let_childless_through(e);
   if (!e.failing_groups.empty()) {
     e.fault = DataSetFault::averages;
     return e;

@@ -6,6 +6,7 @@
 // Failures: evaluate gives an Estimation, which holds the estimates or the fault that stopped
 // them: the first check the data set fails, or a model life table file that cannot be read.
 // Nothing here throws.
+#include <array>
 #include <vector>
 
 #include "engine/convert.h"
@@ -64,10 +65,11 @@ enum class DataSetFault { none, data_type, month, sex, women, averages, mean_age
 
 struct Estimation {
   DataSetFault fault = DataSetFault::none;
-  FileFault file_fault;             // of a tables fault
-  std::vector<int> failing_groups;  // the age groups (1..7) of an averages fault
-  Averages averages;                // from the women check on
-  double mean_age = 0;              // after the default
+  FileFault file_fault;                      // of a tables fault
+  std::vector<int> failing_groups;           // the age groups (1..7) of an averages fault
+  std::array<bool, kAgeGroups> childless{};  // [group - 1]: no children ever born, let through
+  Averages averages;                         // from the women check on
+  double mean_age = 0;                       // after the default
   bool mean_age_default = false;
   // Filled when fault is none: every family placed; t(x) and the reference dates unrounded.
   Estimates estimates;
@@ -79,7 +81,10 @@ struct Estimation {
 
 // The checks, conversion, estimates and placement of a data set read whole, or whose header
 // failed (header_fault). Tables are asked for only once every check has passed.
-Estimation evaluate(const RunRecord& data, TableSource& tables);
+// With `childless_groups`, an age group without children ever born (P 0) but 20-24 or 25-29,
+// the denominators of the parity ratios, passes the averages check and is marked in
+// `Estimation::childless`; its own estimates are not to be used.
+Estimation evaluate(const RunRecord& data, TableSource& tables, bool childless_groups = false);
 
 // What a run writes into its report for the data set: nothing when it was empty; the
 // procedure-failed notice when unreadable; otherwise the error text of a header or women

@@ -1,6 +1,8 @@
 #include "engine/sampling_error.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/placement.h"
 
@@ -12,7 +14,8 @@ double q_variance(const Averages& averages, const Row& women, const Estimates& e
   auto relative = [&](int i) { return 1 / (averages.parity[i] * women[i]); };
   const double r1 = e.ratio1;
   const double r2 = e.ratio2;
-  const double var_r1 = r1 * r1 * (relative(0) + relative(1));
+  // A 15-19 without children has the ratio 0, known exactly: 0/0 is no variance.
+  const double var_r1 = r1 == 0 ? 0 : r1 * r1 * (relative(0) + relative(1));
   const double var_r2 = r2 * r2 * (relative(1) + relative(2));
   const double cov_r1_r2 = -r1 * r2 * relative(1);
   const RatioCoefficients c = multiplier_ratio_coefficients(family, group);
@@ -72,18 +75,76 @@ Interval logit_interval(double q, double se, double z) {
   return {1 / (1 + odds_against * spread), 1 / (1 + odds_against / spread)};
 }
 
+double incomplete_beta(double a, double b, double x) {
+  if (x <= 0) return 0;
+  if (x >= 1) return 1;
+  // The continued fraction converges fast only below the mean; above it, by symmetry.
+  if (x > (a + 1) / (a + b + 2)) return 1 - incomplete_beta(b, a, 1 - x);
+  const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
+                                a * std::log(x) + b * std::log1p(-x)) /
+                       a;
+  // The fraction 1 / (1 + d1 / (1 + d2 / (1 + ...))) by Lentz's method.
+  constexpr double kTiny = 1e-300;
+  double f = 1, c = 1, d = 0;
+  for (int i = 0; i <= 1000; ++i) {
+    const auto m = static_cast<double>(i / 2);
+    double term = 1;
+    if (i > 0 && i % 2 == 0)
+      term = m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m));
+    else if (i > 0)
+      term = -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
+    d = 1 + term * d;
+    d = 1 / (std::fabs(d) < kTiny ? kTiny : d);
+    c = 1 + term / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    f *= c * d;
+    if (std::fabs(1 - c * d) < 1e-15) break;
+  }
+  return front * (f - 1);
+}
+
+double beta_quantile(double p, double a, double b) {
+  // Bisection: slower than Newton's steps, but it cannot leave [0, 1] near the ends, where
+  // the few-death intervals lie.
+  double low = 0, high = 1;
+  for (int i = 0; i < 2000; ++i) {
+    const double middle = low + (high - low) / 2;
+    if (middle <= low || middle >= high) break;
+    (incomplete_beta(a, b, middle) < p ? low : high) = middle;
+  }
+  return low + (high - low) / 2;
+}
+
+Interval exact_interval(double d, double n, double z) {
+  const double tail = 0.5 * std::erfc(z / std::sqrt(2.0));
+  const double x = d * n;
+  return {d > 0 ? beta_quantile(tail, x, n - x + 1) : 0,
+          d < 1 ? beta_quantile(1 - tail, x + 1, n - x) : 1};
+}
+
+Interval q_interval(double q, double se, double k, double d, double births, double deft, double z) {
+  const double n = births / (deft * deft);
+  if (d * n >= kFewestDeathsForLogit && (1 - d) * n >= kFewestDeathsForLogit)
+    return logit_interval(q, se, z);
+  const Interval exact = exact_interval(d, n, z);
+  return {k * exact.lower, std::min(1.0, k * exact.upper)};
+}
+
 void estimate_error(const Averages& averages, const Row& women, const Estimates& e, int family,
                     int group, const LifeTable& table, double deft, double z,
                     EstimateError& error) {
   const AgeGroupEstimate& a = e.at(family, group);
-  error.se = deft * std::sqrt(q_variance(averages, women, e, family, group));
-  error.interval = logit_interval(a.q, error.se, z);
+  const auto i = static_cast<std::size_t>(group - 1);
+  const double d = e.proportion_dead[i];
+  error.se = d > 0 && d < 1 ? deft * std::sqrt(q_variance(averages, women, e, family, group))
+                            : std::numeric_limits<double>::quiet_NaN();
+  error.interval =
+      q_interval(a.q, error.se, a.multiplier, d, averages.parity[i] * women[i], deft, z);
   error.lower.q = error.interval.lower;
   error.upper.q = error.interval.upper;
   // The lower end lies at or beyond the estimate's row. The upper one lies at or before it,
   // and where the column never rises the rows back from there are the only ones to look at.
   place_estimate(family, table, group, error.lower, a.row);
-  const auto i = static_cast<std::size_t>(group - 1);
   int upper_from = 1;
   if (a.row > 0 && table.falling[i]) {
     upper_from = a.row;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <boost/math/special_functions/beta.hpp>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <utility>
@@ -189,6 +191,91 @@ TEST(EstimateError, EndsArePlacedAsASearchFromTheFirstRowPlacesThem) {
     }
   }
   EXPECT_GT(compared, 400);  // mostly ends inside their tables, past the first row
+}
+
+TEST(IncompleteBeta, AgreesWithBoost) {
+  struct Case {
+    double a, b;
+  };
+  const Case cases[] = {{0.5, 0.5}, {1, 12}, {1, 400}, {3.2, 47.8}, {11, 2}, {40, 361}, {0.3, 7}};
+  for (const Case& c : cases) {
+    for (double p : {1e-6, 0.005, 0.025, 0.05, 0.5, 0.95, 0.975, 0.995}) {
+      const double x = boost::math::ibeta_inv(c.a, c.b, p);
+      EXPECT_NEAR(incomplete_beta(c.a, c.b, x), p, 1e-12) << c.a << " " << c.b << " " << p;
+      EXPECT_NEAR(beta_quantile(p, c.a, c.b), x, 1e-11 * std::max(1e-3, x))
+          << c.a << " " << c.b << " " << p;
+    }
+  }
+}
+
+TEST(ExactInterval, RunsFromZeroAtNoDeathsAndToOneAtAllDead) {
+  struct Case {
+    double d, n, lower, upper;
+  };
+  // At d = 0 the upper end solves (1 - u)^n = 0.025, at d = 1 the lower one u^n = 0.025.
+  const Case cases[] = {
+      {0, 12, 0, 1 - std::pow(0.025, 1.0 / 12)},
+      {0, 50, 0, 1 - std::pow(0.025, 1.0 / 50)},
+      {1, 12, std::pow(0.025, 1.0 / 12), 1},
+      {1.0 / 50, 50, boost::math::ibeta_inv(1.0, 50.0, 0.025),
+       boost::math::ibeta_inv(2.0, 49.0, 0.975)},
+      // deft 1.5 on 400 births with 3 deaths: n = 177.8, 1.33 effective deaths
+      {3.0 / 400, 400 / 2.25, boost::math::ibeta_inv(4.0 / 3, 400 / 2.25 - 4.0 / 3 + 1, 0.025),
+       boost::math::ibeta_inv(4.0 / 3 + 1, 400 / 2.25 - 4.0 / 3, 0.975)},
+  };
+  for (const Case& c : cases) {
+    const Interval i = exact_interval(c.d, c.n, normal_z(0.95));
+    EXPECT_NEAR(i.lower, c.lower, 1e-12) << c.d << " of " << c.n;
+    EXPECT_NEAR(i.upper, c.upper, 1e-12) << c.d << " of " << c.n;
+  }
+  EXPECT_NEAR(exact_interval(0, 12, normal_z(0.95)).upper, 0.2646, 1e-4);
+}
+
+TEST(QInterval, ExactBelowTenDeathsOrSurvivorsTimesKAndLogitFromThem) {
+  const double z = normal_z(0.95);
+  const double k = 1.1;
+  auto se = [](double d, double b) { return 1.1 * std::sqrt(d * (1 - d) / b); };
+  struct Case {
+    double deaths, births, deft;
+    bool exact;
+  };
+  const Case cases[] = {{0, 12, 1, true},     {9, 400, 1, true},    {10, 400, 1, false},
+                        {10, 12, 1, true},    {390, 400, 1, false}, {391, 400, 1, true},
+                        {15, 400, 1.5, true}, {23, 400, 1.5, false}};
+  for (const Case& c : cases) {
+    const double d = c.deaths / c.births;
+    const Interval i = q_interval(k * d, se(d, c.births), k, d, c.births, c.deft, z);
+    const Interval exact = exact_interval(d, c.births / (c.deft * c.deft), z);
+    const Interval logit = logit_interval(k * d, se(d, c.births), z);
+    const Interval want =
+        c.exact ? Interval{k * exact.lower, std::min(1.0, k * exact.upper)} : logit;
+    EXPECT_DOUBLE_EQ(i.lower, want.lower) << c.deaths << " of " << c.births;
+    EXPECT_DOUBLE_EQ(i.upper, want.upper) << c.deaths << " of " << c.births;
+  }
+}
+
+// Deaths drawn from a known proportion among B births: the interval chosen by q_interval
+// holds the truth at least 93% of the time, at no deaths, few and ten.
+TEST(QInterval, CoversTheTruthAtFewDeaths) {
+  const double z = normal_z(0.95);
+  std::mt19937_64 random(20260);
+  constexpr int kDraws = 20000;
+  for (double births : {12.0, 50.0, 400.0}) {
+    for (double deaths : {0.0, 1.0, 3.0, 10.0}) {
+      const double truth = deaths / births;
+      std::binomial_distribution<int> draw(static_cast<int>(births), truth);
+      int covered = 0;
+      for (int s = 0; s < kDraws; ++s) {
+        const double d = draw(random) / births;
+        const double se = std::sqrt(d * (1 - d) / births);
+        const Interval i = q_interval(d, se, 1, d, births, 1, z);
+        covered += i.lower <= truth && truth <= i.upper;
+      }
+      const double coverage = static_cast<double>(covered) / kDraws;
+      EXPECT_GE(coverage, 0.93) << deaths << " deaths of " << births << " births";
+      std::printf("coverage at %g deaths of %g births: %.4f\n", deaths, births, coverage);
+    }
+  }
 }
 
 }  // namespace

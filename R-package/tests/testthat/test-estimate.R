@@ -219,7 +219,9 @@ test_that("summarise_estimates() summarises the rows of x as they stand", {
   unlink(file)  # no file is read again
   west <- summarise_estimates(x[x$family == "WEST", ])
   expect_identical(west$q5, whole$q5[whole$family == "WEST"])
-  expect_identical(west$system_q5_min, west$q5)
+  # one family is no model range
+  expect_true(all(is.na(west$system_q5_min)))
+  expect_true(all(grepl("only one of them has a mean q(5)", west$message, fixed = TRUE)))
   edited <- x
   edited$q5[edited$family == "WEST" & edited$age_group == "25-29"] <- 0.5
   after <- summarise_estimates(edited)
