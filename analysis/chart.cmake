@@ -22,6 +22,7 @@ target_link_libraries(zelk_png PUBLIC zelk_analysis PkgConfig::CAIRO)
 
 add_executable(zelk_chart_tests
   chart_test.cc
+  chart_panels_test.cc
   chart_command_test.cc
   chart_png_test.cc
   html_report_test.cc

@@ -39,12 +39,14 @@ const std::string_view kChartHelp =
     "age groups of the women of a population are joined in order of age group; that of the\n"
     "15-19 group is drawn hollow and not joined. A dotted line marks each population's\n"
     "enumeration date; estimates outside the model life tables are left out and counted in\n"
-    "a note.\n"
+    "a note. With --panels population each population has a panel of its own instead, all\n"
+    "in one family, in rows about as many as the columns.\n"
     "\n";
 
 const std::string_view kChartHelpEnd =
     "\n"
-    "Without -o the chart is written as SVG to standard output.\n";
+    "Without -o the chart is written as SVG to standard output. A PDF is one page of vector\n"
+    "drawing, its fonts embedded, for a document.\n";
 
 // Beyond these many populations in one picture or page a warning comes first; beyond the
 // second, nothing is drawn without --force.
@@ -73,8 +75,13 @@ const std::vector<OptionSpec>& chart_options() {
         {"title", 0, "TEXT", "the chart's title"},
         {"scale", 0, "SCALE",
          "linear (the default) or log: the y axis even in the measure or in its logarithm"},
+        {"panels", 0, "PANELS",
+         "family (the default): a panel per family, every population in each; population: a "
+         "panel per population, in the first --family (else the first of the system)"},
         {"scales", 0, "SHARED",
          "shared (the default): one y range for every panel; free: each panel its own"},
+        {"per", 0, "1000",
+         "draw deaths per 1,000 births (q times 1000, one decimal) rather than probabilities"},
         {"intervals", 0, "",
          "draw each estimate's interval as an error bar (where the counts give its sampling "
          "error)"},
@@ -85,7 +92,9 @@ const std::vector<OptionSpec>& chart_options() {
     // -o names the picture: its ending tells SVG from PNG.
     for (OptionSpec& o : s)
       if (o.long_name == "output")
-        o.help = "write to FILE.svg or FILE.png (made beside it, moved over it when complete)";
+        o.help =
+            "write to FILE.svg, FILE.png or FILE.pdf (made beside it, moved over it when "
+            "complete)";
     return s;
   }();
   return specs;
@@ -190,12 +199,45 @@ class CountedStream : public PopulationStream {
   std::ostream& err_;
 };
 
+enum class Picture { svg, png, pdf };
+
 struct ChartRequest {
   chart::Options options;
   ErrorOptions errors;
-  bool png = false;
+  Picture picture = Picture::svg;
   bool force = false;
 };
+
+// --per 1000, the one count of births there is a custom of.
+double per_asked(const ParsedArgs& parsed) {
+  const auto p = parsed.values.find("per");
+  if (p == parsed.values.end()) return 1;
+  if (p->second != "1000") throw UsageError("--per takes 1000, not '" + p->second + "'");
+  return 1000;
+}
+
+Picture picture_asked(const ParsedArgs& parsed) {
+  const auto target = output_target(parsed);
+  if (!target || ends_with_ignoring_case(*target, ".svg")) return Picture::svg;
+  if (ends_with_ignoring_case(*target, ".png")) return Picture::png;
+  if (ends_with_ignoring_case(*target, ".pdf")) return Picture::pdf;
+  throw UsageError("cannot tell the picture's format from '" + *target +
+                   "': name a .svg, a .png or a .pdf file");
+}
+
+void read_layout_options(const ParsedArgs& parsed, chart::Options& options) {
+  if (const auto s = parsed.values.find("scales"); s != parsed.values.end()) {
+    if (s->second != "shared" && s->second != "free")
+      throw UsageError("unknown scales '" + s->second + "': shared or free");
+    options.free_scales = s->second == "free";
+  }
+  if (const auto p = parsed.values.find("panels"); p != parsed.values.end()) {
+    if (p->second != "family" && p->second != "population")
+      throw UsageError("unknown panels '" + p->second + "': family or population");
+    options.population_panels = p->second == "population";
+  }
+  options.per = per_asked(parsed);
+}
 
 ChartRequest chart_request(const ParsedArgs& parsed) {
   ChartRequest request;
@@ -210,25 +252,26 @@ ChartRequest chart_request(const ParsedArgs& parsed) {
     if (!scale) throw UsageError("unknown scale '" + s->second + "': linear or log");
     request.options.scale = *scale;
   }
-  if (const auto s = parsed.values.find("scales"); s != parsed.values.end()) {
-    if (s->second != "shared" && s->second != "free")
-      throw UsageError("unknown scales '" + s->second + "': shared or free");
-    request.options.free_scales = s->second == "free";
-  }
+  read_layout_options(parsed, request.options);
   request.force = parsed.has("force");
   request.options.intervals = parsed.has("intervals");
   read_error_options(parsed, request.errors);
   request.errors.wanted = request.options.intervals;
+  request.options.confidence = request.errors.confidence;
   if (const auto t = parsed.values.find("title"); t != parsed.values.end())
     request.options.title = t->second;
-  if (const auto target = output_target(parsed)) {
-    if (ends_with_ignoring_case(*target, ".png"))
-      request.png = true;
-    else if (!ends_with_ignoring_case(*target, ".svg"))
-      throw UsageError("cannot tell the picture's format from '" + *target +
-                       "': name a .svg or a .png file");
-  }
+  request.picture = picture_asked(parsed);
   return request;
+}
+
+std::string picture_bytes(const chart::Drawing& drawing, Picture picture) {
+  if (picture == Picture::png) return chart::write_png(drawing);
+  if (picture == Picture::pdf) return chart::write_pdf(drawing);
+  return chart::write_svg(drawing);
+}
+
+std::string picture_name(Picture picture) {
+  return picture == Picture::png ? "PNG" : picture == Picture::pdf ? "PDF" : "SVG";
 }
 
 }  // namespace
@@ -267,8 +310,8 @@ int chart_command(const std::vector<std::string>& args, Console& console) {
     for (std::size_t i = 0; i < series.size(); ++i) series[i].name = names[i];
     const chart::Drawing drawing = chart::lay_out(series, request.options);
     Output output(in.output_target, in.console.out);
-    output.buffer() = request.png ? chart::write_png(drawing) : chart::write_svg(drawing);
-    guard.warn(megabytes(double(output.buffer().size())) + (request.png ? " of PNG" : " of SVG"),
+    output.buffer() = picture_bytes(drawing, request.picture);
+    guard.warn(megabytes(double(output.buffer().size())) + " of " + picture_name(request.picture),
                in.console.err);
     output.commit();
     return any_failed;

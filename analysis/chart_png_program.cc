@@ -136,19 +136,27 @@ Exchange exchange(const fs::path& program, const std::string& input) {
   return result;
 }
 
-}  // namespace
-
-std::string write_png(const Drawing& drawing, double scale) {
+std::string drawn(const std::string& request) {
   const fs::path program = png_program();
   if (::access(program.c_str(), X_OK) != 0)
     fail("the program that draws it, " + program.string() + ", is missing (write SVG instead)");
-  Exchange done = exchange(program, write_png_request(drawing, scale));
+  Exchange done = exchange(program, request);
   if (WIFEXITED(done.status) && WEXITSTATUS(done.status) == 0) return std::move(done.out);
   while (!done.err.empty() && done.err.back() == '\n') done.err.pop_back();
   if (!done.err.empty()) throw std::runtime_error(done.err);
   if (WIFSIGNALED(done.status))
     fail(program.string() + " was ended by signal " + std::to_string(WTERMSIG(done.status)));
   fail(program.string() + " ended with status " + std::to_string(WEXITSTATUS(done.status)));
+}
+
+}  // namespace
+
+std::string write_png(const Drawing& drawing, double scale) {
+  return drawn(write_png_request(drawing, scale));
+}
+
+std::string write_pdf(const Drawing& drawing) {
+  return drawn(write_png_request(drawing, 1, true));
 }
 
 }  // namespace zelk::chart

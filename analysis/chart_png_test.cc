@@ -86,6 +86,17 @@ TEST(PngRequest, ReadsBackWhatThePngShows) {
   EXPECT_EQ(std::get<Marker>(back.drawing.items.back()).shape, Shape::hexagon);
 }
 
+TEST(PngRequest, APdfIsAskedForOnALineOfItsOwn) {
+  const Drawing d = every_item();
+  EXPECT_FALSE(read_png_request(write_png_request(d, 2)).pdf);
+  const std::string pdf = write_png_request(d, 1, true);
+  EXPECT_TRUE(pdf.starts_with("zelk-png 1\nformat pdf\nscale 1\n"));
+  const PngRequest back = read_png_request(pdf);
+  EXPECT_TRUE(back.pdf);
+  EXPECT_EQ(write_png_request(back.drawing, 1, true), pdf);
+  EXPECT_TRUE(cairo_pdf(back.drawing).starts_with("%PDF-"));
+}
+
 TEST(PngRequest, RefusesTextItCannotRead) {
   const std::string good = write_png_request(every_item(), 2);
   const std::size_t text_at = good.find("\ntext ") + 1;
@@ -93,7 +104,9 @@ TEST(PngRequest, RefusesTextItCannotRead) {
       "",
       "zelk-png 2\n" + good.substr(good.find('\n') + 1),
       good.substr(0, good.size() - 4),  // no end
-      good + "rect 0 0 1 1 - -\n",      // more after the end
+      "zelk-png 1\nformat gif\n" + good.substr(good.find('\n') + 1),
+      "zelk-png 1\nformat pdf\n",
+      good + "rect 0 0 1 1 - -\n",  // more after the end
       good.substr(0, text_at) + "circle 1 2\n" + good.substr(text_at),
       good.substr(0, text_at) + "text 1 2 12 3 0 0 0 0 0 0:\n" + good.substr(text_at),
       good.substr(0, text_at) + "text 1 2 12 0 0 0 0 0 0 999999:ab\n" + good.substr(text_at),
