@@ -118,6 +118,9 @@ const std::vector<OptionSpec>& report_options() {
          "with --html: the tables and chart panels of FAMILY only (as for 'zelk chart'); "
          "repeatable; without it all nine"},
         {"force", 0, "", "with --html: write more than 20000 populations all the same"},
+        {"per", 0, "1000",
+         "with --html: q(x), q(1), 4q1, q(5) and the chart as deaths per 1,000 births, to a "
+         "tenth"},
     };
     s.insert(s.end(), kErrorOptions.begin(), kErrorOptions.end());
     s.insert(s.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
@@ -330,7 +333,9 @@ int report_command(const std::vector<std::string>& args, Console& console) {
   command.read_options = [&](const ParsedArgs& parsed) {
     if (!parsed.has("html") && (parsed.has("family") || parsed.has("force")))
       throw UsageError("--family and --force go with --html");
+    if (!parsed.has("html") && parsed.has("per")) throw UsageError("--per goes with --html");
     page.families = families_asked(parsed);
+    page.per = per_asked(parsed);
     read_error_options(parsed, errors);
     if (!parsed.has("html") && (parsed.has("deft") || parsed.has("confidence")))
       throw UsageError("--deft and --confidence go with --html");

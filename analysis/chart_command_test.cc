@@ -114,6 +114,8 @@ TEST_F(ChartCommand, OptionsAndTheirErrors) {
       {{"chart", "--scale", "log", "--scales", "free", "@regions.csv"}, 0, ""},
       {{"report", "--family", "WEST", "@regions.csv"}, 2, "--family and --force go with --html"},
       {{"report", "--force", "@regions.csv"}, 2, "--family and --force go with --html"},
+      {{"report", "--per", "1000", "@regions.csv"}, 2, "--per goes with --html"},
+      {{"report", "--html", "--per", "1000", "@regions.csv"}, 0, ""},
       {{"report", "--html", "--family", "EAST", "--family", "LATIN_AM", "@regions.csv"}, 0, ""},
   };
   for (const Case& c : cases) {

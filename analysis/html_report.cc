@@ -12,8 +12,8 @@
 #include "batch/columns.h"
 #include "batch/table_message.h"
 #include "engine/estimate.h"
-#include "engine/records.h"
 #include "engine/placement.h"
+#include "engine/records.h"
 #include "engine/vocabulary.h"
 
 namespace zelk::analysis {
@@ -236,18 +236,23 @@ void input_table(std::string& out, const Population& p, const PopulationResult& 
   out += "</tbody></table></div>\n";
 }
 
+// A probability as the report rounds it, or per 1,000 births to a tenth.
+std::string q_figure(double q, double per) {
+  return per == 1 ? report_figure(q, 3) : report_figure(q * per, 1);
+}
+
 // "0.149–0.161": the ends of q(5)'s interval as the report rounds figures; an end outside the
 // table is named so.
-std::string q5_interval_text(const EstimateError& error) {
-  auto end = [](const AgeGroupEstimate& placed) {
-    if (placed.placement == Placement::in_table) return report_figure(placed.q5, 3);
+std::string q5_interval_text(const EstimateError& error, double per) {
+  auto end = [per](const AgeGroupEstimate& placed) {
+    if (placed.placement == Placement::in_table) return q_figure(placed.q5, per);
     return std::string(placed.placement == Placement::above_table ? "above table" : "below table");
   };
   return end(error.lower) + "–" + end(error.upper);
 }
 
 void family_table(std::string& out, int family, const PopulationResult& r,
-                  std::string_view population) {
+                  std::string_view population, double per) {
   const Estimates& e = r.estimation.estimates;
   const TableSet set = r.estimation.table_set;
   out += "<div class=\"family\" data-family=\"" + std::string(family_name(family)) + "\">\n<h4>" +
@@ -261,7 +266,7 @@ void family_table(std::string& out, int family, const PopulationResult& r,
     const AgeGroupEstimate& a = e.at(family, g);
     out += "<tr><td>" + age_label(g) + "</td>";
     out += cell("x", family, g, population, std::to_string(vocabulary::age_group(g).x));
-    out += cell("q", family, g, population, report_figure(a.q, 3));
+    out += cell("q", family, g, population, q_figure(a.q, per));
     out += cell("t", family, g, population, report_figure(round_to_tenth(a.time_reference), 1));
     out += cell("reference_date", family, g, population,
                 report_figure(round_to_tenth(a.reference_date), 1));
@@ -269,12 +274,12 @@ void family_table(std::string& out, int family, const PopulationResult& r,
     const std::string_view fields[3] = {"q1", "q4_1", "q5"};
     for (int m = 0; m < 3; ++m)
       out += a.placement == Placement::in_table
-                 ? cell(fields[m], family, g, population, report_figure(measures[m], 3))
+                 ? cell(fields[m], family, g, population, q_figure(measures[m], per))
                  : outside_cell(fields[m], family, g, population, a, set);
     if (r.has_errors) {
       if (a.placement == Placement::in_table)
         out += "<td class=\"interval\" " + names("q5_interval", family, g, population) + ">" +
-               q5_interval_text(r.error(family, g)) + "</td>";
+               q5_interval_text(r.error(family, g), per) + "</td>";
       else
         out += "<td class=\"interval\" " + names("q5_interval", family, g, population) + "></td>";
     }
@@ -287,8 +292,9 @@ bool shown(const std::vector<int>& families, int family) {
   return families.empty() || std::find(families.begin(), families.end(), family) != families.end();
 }
 
-void estimates_section(std::string& out, const PopulationResult& r,
-                       const std::vector<int>& families, std::string_view population) {
+void estimates_section(std::string& out, const PopulationResult& r, const PageOptions& page,
+                       std::string_view population) {
+  const std::vector<int>& families = page.families;
   // In the report's order, each model system under its heading, and a heading only above
   // tables of its own.
   std::optional<vocabulary::ModelSystem> open;
@@ -301,7 +307,7 @@ void estimates_section(std::string& out, const PopulationResult& r,
              std::string(names.equations_heading) + " equations)</h3>\n<div class=\"families\">\n";
       open = system;
     }
-    family_table(out, family, r, population);
+    family_table(out, family, r, population, page.per);
   }
   if (open) out += "</div>\n";
   out +=
@@ -309,6 +315,7 @@ void estimates_section(std::string& out, const PopulationResult& r,
       "before the enumeration to which it refers. q(1), 4q1 and q(5) are read from the "
       "family's model life table at the level of q(x); an estimate above the highest or "
       "below the lowest mortality of the table has none.";
+  if (page.per != 1) out += " q(x), q(1), 4q1 and q(5) are shown as deaths per 1,000 births.";
   if (r.has_errors)
     out += " The " + interval_name(r.confidence) +
            " of q(5) holds the ends of that of q(x), from its sampling error under simple "
@@ -318,10 +325,11 @@ void estimates_section(std::string& out, const PopulationResult& r,
 }
 
 // The chart in pieces that flow: a panel to a row on a phone, three to a row printed.
-void chart_figure(std::string& out, const chart::Population& population,
-                  const std::vector<int>& families, const std::string& life_tables) {
+void chart_figure(std::string& out, const chart::Population& population, const PageOptions& page,
+                  const std::string& life_tables) {
   chart::Options options;
-  options.families = families;
+  options.families = page.families;
+  options.per = page.per;
   options.life_tables = life_tables;
   const chart::Pieces pieces = chart::lay_out_pieces({population}, options);
   out += "<figure class=\"chart\">\n<div class=\"panels\">\n";
@@ -329,7 +337,8 @@ void chart_figure(std::string& out, const chart::Population& population,
     out += "<div class=\"panel\">\n" + chart::write_svg(panel, true) + "</div>\n";
   out += "<div class=\"panel legend\">\n" + chart::write_svg(pieces.legend, true) +
          "</div>\n</div>\n<figcaption>q(5) of each age group of women at its reference date, in "
-         "each family.";
+         "each family" +
+         std::string(page.per == 1 ? "." : ", as deaths per 1,000 births.");
   for (const std::string& note : pieces.notes) out += "<p>" + escape_xml(note) + "</p>";
   out += "</figcaption>\n</figure>\n";
 }
@@ -369,8 +378,8 @@ class HtmlWriter : public Writer {
     }
     const std::string population = escape_xml(label);
     input_table(out, p, r, population);
-    estimates_section(out, r, options_.families, population);
-    chart_figure(out, chart_population(p, r, label), options_.families, life_tables_);
+    estimates_section(out, r, options_, population);
+    chart_figure(out, chart_population(p, r, label), options_, life_tables_);
     out += "</section>\n";
   }
 

@@ -14,6 +14,7 @@ namespace zelk::analysis {
 struct PageOptions {
   std::vector<int> families;   // the tables and chart panels shown, in order; empty: all nine
   TableSetDescription tables;  // the page names the set its estimates were placed in
+  double per = 1;              // 1000: q's figures as deaths per 1,000 births, to a tenth
 };
 
 std::unique_ptr<Writer> make_html_writer(PageOptions options = {});
