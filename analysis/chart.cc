@@ -605,13 +605,27 @@ Panel place_panel(const Frame& f, std::size_t index, const std::vector<Populatio
   return p;
 }
 
+// A heading cut to `room` pixels, an ellipsis at its end: a population's name can be longer
+// than its small panel is wide (the legend and the panel's data hold it whole).
+std::string fitted(const std::string& heading, double room) {
+  constexpr std::string_view kEllipsis = "\u2026";
+  if (text_width(heading, kPanelTitleSize, true) <= room) return heading;
+  std::string cut = heading;
+  while (!cut.empty() && text_width(cut + std::string(kEllipsis), kPanelTitleSize, true) > room) {
+    // A whole character at a time.
+    while (!cut.empty() && (cut.back() & 0xC0) == 0x80) cut.pop_back();
+    if (!cut.empty()) cut.pop_back();
+  }
+  return cut + std::string(kEllipsis);
+}
+
 // The panel `index` of the grid, its cell's top left corner at (left, top).
 void draw_panel(Drawing& d, LeftOut& left_out, const Frame& f, std::size_t index, double left,
                 double top, const std::vector<Population>& pops, const Options& options) {
   const Panel p = place_panel(f, index, pops, left, top);
   d.panels.push_back(p);
-  const std::string title =
-      p.population.empty() ? panel_title(f.shown[index].family) : p.population;
+  const std::string title = p.population.empty() ? panel_title(f.shown[index].family)
+                                                 : fitted(p.population, f.plot_w + kRightPad);
   draw_axes(d, p, title, value_title(options), f.title_offset);
   draw_series(d, left_out, p, f.shown[index], pops, options, f.r);
 }

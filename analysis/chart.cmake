@@ -12,6 +12,7 @@ target_sources(zelk_analysis PRIVATE
   chart_png_request.cc
   chart_svg.cc
   html_report.cc
+  page_overview.cc
 )
 # From the folder above the program's: an installation's prefix, or the build folder.
 target_compile_definitions(zelk_analysis PRIVATE ZELK_PNG_PROGRAM="${NUVIR_PNG_PROGRAM}")

@@ -107,7 +107,10 @@ const std::string_view kReportHelp =
     "OUTPUT.RES holds it, one after another, or with --html one self-contained page that\n"
     "holds, for each population, its input, the estimates of both model systems, the summary\n"
     "measures with their reference dates, and its chart. The page needs no network and no\n"
-    "script, reads on a phone, and prints one population to a page.\n"
+    "script, reads on a phone, and prints one population to a page or two. A page of several\n"
+    "populations read from files opens with an overview: a row per population with the mean\n"
+    "q(5) of one family (the first --family), linked to its section; past six populations, a\n"
+    "panel per population too.\n"
     "\n";
 
 const std::vector<OptionSpec>& report_options() {
@@ -322,6 +325,19 @@ int chart_command(const std::vector<std::string>& args, Console& console) {
   return run_command(command, args, console);
 }
 
+namespace {
+
+// The population's row of the page's overview, and its estimates for the overview's panels.
+void overview_population(PageOptions& page, const Population& p, LoadedTables& tables,
+                         const ErrorOptions& errors, const std::vector<std::string>& names) {
+  const PopulationResult result = estimate_population(p, tables, errors);
+  const std::string label = population_label(p, names);
+  page.overview.rows.push_back(overview_row(p, result, overview_family(page.families), label));
+  if (!result.failed) page.overview.estimated.push_back(chart_population(p, result, label));
+}
+
+}  // namespace
+
 int report_command(const std::vector<std::string>& args, Console& console) {
   PageOptions page;
   ErrorOptions errors;
@@ -352,8 +368,14 @@ int report_command(const std::vector<std::string>& args, Console& console) {
       // known before its first line.
       const std::unique_ptr<PopulationStream> counting = open_inputs(files, -1, *in.csv);
       Population p;
-      while (counting->next(p)) ++guard.count;
+      while (counting->next(p)) {
+        ++guard.count;
+        if (guard.count <= kWarnAbove)
+          overview_population(page, p, in.tables, errors, counting->identifier_names());
+      }
       guard.refuse_if_too_many();
+      // A page that large has no overview: its table would be a page of its own, and more.
+      if (guard.count > kWarnAbove) page.overview = {};
       guard.warn("about " + megabytes(double(guard.count) * page_bytes(page)), in.console.err);
       return write_populations(
           in, [&] { return make_html_writer(page); }, default_jobs(), errors);

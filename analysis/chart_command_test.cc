@@ -218,6 +218,47 @@ TEST_F(ChartCommand, PopulationPanelsAreNamedByTheLegendsNames) {
                                               "Census 1985, Hills"}));
 }
 
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// An overview above the sections of a page of several populations, linked both ways; past
+// six populations it draws a panel for each.
+TEST_F(ChartCommand, APageOfSeveralPopulationsOpensWithAnOverview) {
+  std::string one = regions_csv(false);
+  one = one.substr(0, one.find("\nCoast,") + 1);
+  write("one.csv", one);
+  struct Case {
+    std::string file;
+    int rows, panels;  // in the overview
+  } cases[] = {{path("one.csv"), 0, 0},
+               {path("regions.csv"), 3, 0},
+               {std::string(ZELK_DATA) + "/regions.csv", 8, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Outcome run = zelk({"report", "--html", "--family", "south", c.file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string& page = run.out;
+    EXPECT_EQ(count(page, "<section class=\"overview\" id=\"overview\">"), c.rows ? 1 : 0);
+    EXPECT_EQ(count(page, "<a href=\"#overview\">"), c.rows);
+    for (int i = 1; i <= c.rows; ++i) {
+      const std::string id = "population-" + std::to_string(i);
+      EXPECT_EQ(count(page, "<a href=\"#" + id + "\">"), 1) << id;
+      EXPECT_EQ(count(page, "<section class=\"population\" id=\"" + id + "\""), 1) << id;
+    }
+    EXPECT_EQ(count(page, "<figure class=\"chart overview-chart\">"), c.panels ? 1 : 0);
+    const std::size_t chart = page.find("overview-chart");
+    const std::string overview_chart =
+        chart == std::string::npos ? "" : page.substr(chart, page.find("</figure>", chart) - chart);
+    EXPECT_EQ(count(overview_chart, "class=\"plot-area\" data-family=\"SOUTH\" data-population="),
+              c.panels);
+    EXPECT_EQ(page.find("placed in the SOUTH (Coale-Demeny) model") != std::string::npos,
+              c.rows > 0);
+  }
+}
+
 TEST_F(ChartCommand, FamiliesAreThePanelsInTheOrderGivenOnce) {
   const Outcome run =
       zelk({"chart", "--family", "WEST", "--family", "north", "--family", "West", "@regions.csv"});

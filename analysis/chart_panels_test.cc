@@ -91,6 +91,25 @@ TEST(PopulationPanels, OnePerPopulationInOneFamilyInAGridThatFlows) {
   }
 }
 
+TEST(PopulationPanels, ALongNameIsCutToItsPanelWithAnEllipsis) {
+  std::vector<Population> pops = populations(2);
+  pops[0].name = "CENSUS OF MARCH 1990, NORTH, MALES \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+  Options o;
+  o.population_panels = true;
+  const Drawing d = lay_out(pops, o);
+  std::vector<std::string> headings;
+  for (const Item& item : d.items)
+    if (const Text* t = std::get_if<Text>(&item); t && t->role == "panel-title")
+      headings.push_back(t->text);
+  ASSERT_EQ(headings.size(), 2u);
+  EXPECT_EQ(headings[1], "Region 2");
+  ASSERT_TRUE(headings[0].ends_with("\u2026"));
+  EXPECT_LT(headings[0].size(), pops[0].name.size());
+  EXPECT_TRUE(pops[0].name.starts_with(headings[0].substr(0, headings[0].size() - 3)));
+  EXPECT_EQ(clean_utf8(headings[0]), headings[0]);  // no character cut in two
+  EXPECT_EQ(d.panels[0].population, pops[0].name);  // whole where a tool reads it
+}
+
 TEST(FreeScales, EachPanelItsOwnYRangeInBothLayouts) {
   const std::vector<Population> pops = populations();
   for (const bool by_population : {false, true})

@@ -72,8 +72,8 @@ std::map<std::string, std::string> cells_of(const std::string& html) {
 
 // A report figure as the page writes it: a zero before the point, the table markers as words.
 std::string as_page(std::string figure, bool measure) {
-  if (measure && figure == ".999") return "above table";
-  if (measure && figure == ".000") return "below table";
+  if (measure && figure == ".999") return "above";
+  if (measure && figure == ".000") return "below";
   if (figure.starts_with('.')) figure.insert(0, "0");
   return figure;
 }
