@@ -425,6 +425,24 @@ def write_level_csv(path, scale):
             f.write("Level %g,%s,6,2000,3,%d,%d,%d\n" % (scale, ages[g], women[g], born, round(born * (1 - scale * dead[g]))))
 
 
+def write_many_csv(path, source, count):
+    """`count` populations from those of `source`, taken in turn, each under a name of its own."""
+    with open(source, newline="", encoding="utf-8") as f:
+        reader = csv.DictReader(f)
+        fields, rows = reader.fieldnames, list(reader)
+    groups = {}
+    for row in rows:
+        groups.setdefault((row["region"], row["sex"]), []).append(row)
+    groups = list(groups.values())
+    with open(path, "w", newline="", encoding="utf-8") as f:
+        writer = csv.DictWriter(f, fieldnames=fields)
+        writer.writeheader()
+        for k in range(count):
+            for row in groups[k % len(groups)]:
+                writer.writerow(dict(row, region="%s %d" % (row["region"], k + 1),
+                                     title=("Region %d, %s" % (k + 1, row["sex"])) if row["title"] else ""))
+
+
 def check_chart(browser, url, rows, identifier_names, out):
     browser.set_width(1200)
     browser.load(url)
@@ -471,6 +489,9 @@ def main():
         run(args.zelk, "chart", *common, *options, "-o", axes[name], *inputs)
     chart_log = os.path.join(out, "chart-log.svg")
     run(args.zelk, "chart", *common, "--scale", "log", "-o", chart_log, low, high)
+    many, many_page = os.path.join(out, "twenty.csv"), os.path.join(out, "twenty.html")
+    write_many_csv(many, args.input, 20)
+    run(args.zelk, "report", "--html", *common, "-o", many_page, many)
     single_page = os.path.join(out, "single.html")
     run(args.zelk, "report", "--html", *common, "-o", single_page, os.path.join(args.tables, "CHILD1.DAT"))
     levels_page = os.path.join(out, "levels.html")
@@ -491,10 +512,15 @@ def main():
         single_title = json.loads(browser.evaluate(
             "JSON.stringify(document.querySelector('section.population h2').textContent)"))
         failures += check_print(browser, pathlib.Path(page).as_uri(), titles, out)
-        for name, path in (("report", page), ("levels", levels_page)):
+        for name, path in (("report", page), ("levels", levels_page), ("twenty", many_page)):
             failures += check_print_widths(browser, pathlib.Path(path).as_uri(), out, name)
             failures += check_widths(browser, pathlib.Path(path).as_uri(), out, name)
-        failures += check_overview(browser, pathlib.Path(page).as_uri())
+        for path in (page, many_page):
+            failures += check_overview(browser, pathlib.Path(path).as_uri())
+        browser.load(pathlib.Path(many_page).as_uri())
+        many_titles = json.loads(browser.evaluate(
+            "JSON.stringify([...document.querySelectorAll('section.population h2')].map(h => h.textContent))"))
+        failures += check_print(browser, pathlib.Path(many_page).as_uri(), many_titles, out, "twenty")
         failures += check_print(browser, pathlib.Path(single_page).as_uri(), [single_title], out, "single")
         failures += check_chart(browser, pathlib.Path(chart).as_uri(), rows, identifier_names, out)
         for name, path in axes.items():
