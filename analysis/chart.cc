@@ -364,14 +364,15 @@ Extent extent_of(const std::vector<Population>& pops, PanelKey key, const Option
   return extent;
 }
 
-// Round ticks within [low, high], which are the axis's ends: at least three of them.
+// Round ticks within [low, high], which are the axis's ends: the coarsest step that leaves
+// at least three of them.
 Ticks hugging_ticks(double low, double high, int max_intervals) {
-  for (int n = max_intervals;; n *= 2) {
+  for (int n = max_intervals;; ++n) {
     Ticks t = round_ticks(low, high, 0, n);
     t.first = std::ceil(low / t.step - 1e-9) * t.step;
     t.last = std::max(t.first, std::floor(high / t.step + 1e-9) * t.step);
     t.decimals = std::max(0, int(-std::floor(std::log10(t.step) + 1e-9)));
-    if (t.count() >= 3 || n > 64) {
+    if (t.count() >= 3 || n > 4 * max_intervals + 8) {
       t.low = low, t.high = high;
       return t;
     }

@@ -148,17 +148,23 @@ TEST(PngProgram, AZelkWithoutItSaysSoAndWritesNothing) {
   fs::remove_all(folder);
   fs::create_directories(folder / "bin");
   fs::copy_file(ZELK_PROGRAM, folder / "bin" / "zelk");
-  const std::string run = "cd '" + folder.string() + "' && bin/zelk chart --tables '" + ZELK_DATA +
-                          "' -o chart.png '" + ZELK_DATA + "/regions.csv' 2>err";
-  const int status = std::system(run.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  std::ifstream err(folder / "err");
-  const std::string message{std::istreambuf_iterator<char>(err), {}};
-  EXPECT_NE(message.find("libexec/nuvir/zelk-png, is missing (write SVG instead)"),
-            std::string::npos)
-      << message;
-  EXPECT_FALSE(fs::exists(folder / "chart.png"));
+  for (const std::string format : {"png", "pdf"}) {
+    const std::string run = "cd '" + folder.string() + "' && bin/zelk chart --tables '" +
+                            ZELK_DATA + "' -o chart." + format + " '" + ZELK_DATA +
+                            "/regions.csv' 2>err";
+    const int status = std::system(run.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream err(folder / "err");
+    const std::string message{std::istreambuf_iterator<char>(err), {}};
+    const std::string named = format == "png" ? "PNG" : "PDF";
+    EXPECT_NE(
+        message.find("cannot draw the " + named + ": the program that draws it, " +
+                     folder.string() + "/libexec/nuvir/zelk-png, is missing (write SVG instead)"),
+        std::string::npos)
+        << message;
+    EXPECT_FALSE(fs::exists(folder / ("chart." + format)));
+  }
   const std::string svg = "cd '" + folder.string() + "' && bin/zelk chart --tables '" + ZELK_DATA +
                           "' -o chart.svg '" + ZELK_DATA + "/regions.csv'";
   EXPECT_EQ(std::system(svg.c_str()), 0);

@@ -484,7 +484,8 @@ def main():
     write_level_csv(high, 35)
     axes = {}
     for name, inputs, options in (("chart-low", [low], ["--family", "WEST"]), ("chart-low-all", [low], []),
-                                  ("chart-high", [high], []), ("chart-mixed-free", [low, high], ["--scales", "free"])):
+                                  ("chart-high", [high], []), ("chart-mixed-free", [low, high], ["--scales", "free"]),
+                                  ("chart-panels", [args.input], ["--panels", "population", "--scales", "free"])):
         axes[name] = os.path.join(out, name + ".svg")
         run(args.zelk, "chart", *common, *options, "-o", axes[name], *inputs)
     chart_log = os.path.join(out, "chart-log.svg")
