@@ -63,6 +63,15 @@ Estimate::Bounds measure_interval(const Estimate& e, Measure measure) {
   return e.interval[static_cast<int>(measure)];
 }
 
+int population_panel_family(const Options& options) {
+  return options.families.empty() ? vocabulary::kFamilyOrder.front() : options.families.front();
+}
+
+std::string value_title(const Options& options) {
+  return std::string(measure_label(options.measure)) +
+         (options.per == 1 ? "" : " per 1,000 births");
+}
+
 // ---- Axes ----
 
 std::optional<ScaleType> scale_named(std::string_view name) {
@@ -78,7 +87,7 @@ int Ticks::count() const {
 
 double Ticks::fraction(double v) const {
   if (log) return std::log(v / first) / std::log(last / first);
-  return (v - first) / (last - first);
+  return (v - bottom()) / (top() - bottom());
 }
 
 double Ticks::at(int i) const {
@@ -208,28 +217,48 @@ double number_width(std::string_view s, double size) {
   return em * size;
 }
 
-// The grid of panels: the Coale-Demeny families in one row and the others in the next
-// when all nine are shown.
-struct Grid {
-  std::vector<std::vector<int>> rows;
+// What a panel shows: one family's estimates of every population, or of one of them.
+struct PanelKey {
+  int family = 0;
+  int population = -1;  // -1: every population
 };
 
-Grid grid_of(const std::vector<int>& families) {
+// The grid of panels: the Coale-Demeny families in one row and the others in the next
+// when all nine are shown; otherwise rows about as many as the columns.
+struct Grid {
+  std::vector<std::vector<PanelKey>> rows;
+};
+
+Grid flowing(const std::vector<PanelKey>& keys) {
   Grid grid;
-  if (families.empty()) {
-    for (std::size_t i = 0; i < vocabulary::kFamilyOrder.size(); ++i) {
-      const int family = vocabulary::kFamilyOrder[i];
-      if (i == 0 || vocabulary::family(vocabulary::kFamilyOrder[i - 1]).system !=
-                        vocabulary::family(family).system)
-        grid.rows.emplace_back();
-      grid.rows.back().push_back(family);
-    }
-    return grid;
-  }
-  const std::size_t n = families.size();
+  const std::size_t n = keys.size();
   const std::size_t columns = n <= 3 ? n : std::size_t(std::ceil(std::sqrt(double(n)) - 1e-9));
   for (std::size_t i = 0; i < n; i += columns)
-    grid.rows.emplace_back(families.begin() + i, families.begin() + std::min(n, i + columns));
+    grid.rows.emplace_back(keys.begin() + i, keys.begin() + std::min(n, i + columns));
+  return grid;
+}
+
+Grid grid_of(const std::vector<Population>& pops, const Options& options) {
+  std::vector<PanelKey> keys;
+  if (options.population_panels) {
+    const int family = population_panel_family(options);
+    for (std::size_t i = 0; i < pops.size(); ++i) keys.push_back({family, int(i)});
+    // With no population there is still a frame to say so under.
+    if (keys.empty()) keys.push_back({family});
+    return flowing(keys);
+  }
+  if (!options.families.empty()) {
+    for (const int family : options.families) keys.push_back({family});
+    return flowing(keys);
+  }
+  Grid grid;
+  for (std::size_t i = 0; i < vocabulary::kFamilyOrder.size(); ++i) {
+    const int family = vocabulary::kFamilyOrder[i];
+    if (i == 0 || vocabulary::family(vocabulary::kFamilyOrder[i - 1]).system !=
+                      vocabulary::family(family).system)
+      grid.rows.emplace_back();
+    grid.rows.back().push_back({family});
+  }
   return grid;
 }
 
@@ -277,7 +306,18 @@ Text text(Point at, std::string s, double size, Anchor anchor, std::string role)
 std::optional<Point> plotted(const Estimate& e, const Options& options) {
   const std::optional<double> v = measure_value(e, options.measure);
   if (!v || (options.scale == ScaleType::log && !(*v > 0))) return std::nullopt;
-  return Point{e.reference_date, *v};
+  return Point{e.reference_date, *v * options.per};
+}
+
+// The ends of an estimate's interval on the panel's scale; an end the scale cannot place is
+// none.
+Estimate::Bounds plotted_interval(const Estimate& e, const Options& options) {
+  Estimate::Bounds bounds = measure_interval(e, options.measure);
+  for (std::optional<double>* end : {&bounds.lower, &bounds.upper}) {
+    if (*end && options.scale == ScaleType::log && !(**end > 0)) end->reset();
+    if (*end) **end *= options.per;
+  }
+  return bounds;
 }
 
 struct Range {
@@ -293,15 +333,52 @@ struct Frame {
   double plot_w = 0, plot_h = 0, r = 0;
   double left_pad = kLeftPad, title_offset = kTitleOffset;
   Ticks x;
-  std::vector<std::pair<int, Ticks>> y;  // by family, in the grid's order
+  std::vector<PanelKey> shown;  // the grid's panels, row by row
+  std::vector<Ticks> y;         // each one's
   double cell_w() const { return left_pad + plot_w + kRightPad; }
   double cell_h() const { return kTopPad + plot_h + kBottomPad; }
-  const Ticks& y_of(int family) const {
-    for (const auto& [f, t] : y)
-      if (f == family) return t;
-    return y.front().second;
-  }
 };
+
+// The dates and values a panel shows.
+struct Extent {
+  Range x, y;
+};
+
+Extent extent_of(const std::vector<Population>& pops, PanelKey key, const Options& options) {
+  Extent extent;
+  const std::size_t first = key.population < 0 ? 0 : std::size_t(key.population);
+  const std::size_t end = key.population < 0 ? pops.size() : first + 1;
+  for (std::size_t i = first; i < end; ++i) {
+    extent.x.add(pops[i].enumeration_date);
+    for (const Estimate& e : pops[i].estimates) {
+      if (e.family != key.family) continue;
+      const std::optional<Point> at = plotted(e, options);
+      if (!at) continue;
+      extent.x.add(at->x);
+      extent.y.add(at->y);
+      if (!options.intervals) continue;
+      const Estimate::Bounds bounds = plotted_interval(e, options);
+      for (const std::optional<double>& end : {bounds.lower, bounds.upper})
+        if (end) extent.y.add(*end);
+    }
+  }
+  return extent;
+}
+
+// Round ticks within [low, high], which are the axis's ends: the coarsest step that leaves
+// at least three of them.
+Ticks hugging_ticks(double low, double high, int max_intervals) {
+  for (int n = max_intervals;; ++n) {
+    Ticks t = round_ticks(low, high, 0, n);
+    t.first = std::ceil(low / t.step - 1e-9) * t.step;
+    t.last = std::max(t.first, std::floor(high / t.step + 1e-9) * t.step);
+    t.decimals = std::max(0, int(-std::floor(std::log10(t.step) + 1e-9)));
+    if (t.count() >= 3 || n > 4 * max_intervals + 8) {
+      t.low = low, t.high = high;
+      return t;
+    }
+  }
+}
 
 Ticks y_ticks(Range range, const Options& options, double plot_h) {
   if (options.scale == ScaleType::log) {
@@ -312,49 +389,38 @@ Ticks y_ticks(Range range, const Options& options, double plot_h) {
   }
   if (range.empty()) range = {0, 0.1};
   const double pad = (range.high - range.low) * 0.04;
+  // A panel of its own scale shows its own values' range, not that rounded out to ticks,
+  // which panels of much the same values would share.
+  if (options.free_scales && pad > 0)
+    return hugging_ticks(std::max(0.0, range.low - pad), range.high + pad, int(plot_h / 34));
   // As many round ticks as the labels leave room for.
   return round_ticks(std::max(0.0, range.low - pad), range.high + pad, 0, int(plot_h / 34));
 }
 
 Frame frame_of(const std::vector<Population>& pops, const Options& options) {
   Frame f;
-  f.grid = grid_of(options.families);
+  f.grid = grid_of(pops, options);
   f.single = f.grid.rows.size() == 1 && f.grid.rows[0].size() == 1;
   f.plot_w = f.single ? 640 : 240, f.plot_h = f.single ? 400 : 170;
   f.r = f.single ? 4.5 : 3.5;
-  std::vector<int> shown;
-  for (const auto& row : f.grid.rows) shown.insert(shown.end(), row.begin(), row.end());
+  for (const auto& row : f.grid.rows) f.shown.insert(f.shown.end(), row.begin(), row.end());
 
   Range x, all;
-  std::vector<Range> by_family(10);
-  for (const Population& pop : pops) {
-    x.add(pop.enumeration_date);
-    for (const Estimate& e : pop.estimates) {
-      if (std::find(shown.begin(), shown.end(), e.family) == shown.end()) continue;
-      const std::optional<Point> at = plotted(e, options);
-      if (!at) continue;
-      x.add(at->x);
-      all.add(at->y);
-      by_family[e.family].add(at->y);
-      if (!options.intervals) continue;
-      const Estimate::Bounds bounds = measure_interval(e, options.measure);
-      for (const std::optional<double>& end : {bounds.lower, bounds.upper})
-        if (end && (options.scale == ScaleType::linear || *end > 0)) {
-          all.add(*end);
-          by_family[e.family].add(*end);
-        }
-    }
+  std::vector<Extent> extents;
+  for (const PanelKey& key : f.shown) {
+    const Extent& e = extents.emplace_back(extent_of(pops, key, options));
+    if (!e.x.empty()) x.add(e.x.low), x.add(e.x.high);
+    if (!e.y.empty()) all.add(e.y.low), all.add(e.y.high);
   }
   if (x.empty()) x = {2000, 2000};
   const double x_pad = (x.high - x.low) * 0.03;
   f.x = round_ticks(x.low - x_pad, x.high + x_pad, 1, int(f.plot_w / 48));
-  for (const int family : shown)
-    f.y.emplace_back(family,
-                     y_ticks(options.free_scales ? by_family[family] : all, options, f.plot_h));
+  for (const Extent& extent : extents)
+    f.y.push_back(y_ticks(options.free_scales ? extent.y : all, options, f.plot_h));
 
   // Room for the widest y tick label and, beside it, the axis title.
   double widest = 0;
-  for (const auto& [family, ticks] : f.y)
+  for (const Ticks& ticks : f.y)
     for (int i = 0; i < ticks.count(); ++i)
       widest = std::max(widest, number_width(tick_label(ticks, i), kLabelSize));
   f.title_offset = std::max(kTitleOffset, kTickGap + widest + kTitleGap + kDescent * kLabelSize);
@@ -362,7 +428,7 @@ Frame frame_of(const std::vector<Population>& pops, const Options& options) {
   return f;
 }
 
-void draw_axes(Drawing& d, const Panel& p, const std::string& title, Measure measure,
+void draw_axes(Drawing& d, const Panel& p, const std::string& title, const std::string& y_axis,
                double title_offset) {
   const Scale s{p};
   const Rect& a = p.area;
@@ -393,14 +459,15 @@ void draw_axes(Drawing& d, const Panel& p, const std::string& title, Measure mea
   frame.stroke = Stroke{kFrame, 1, {}};
   frame.role = "plot-area";
   frame.family = p.family;
+  frame.population = p.population;
   d.items.push_back(frame);
   Text heading = text({a.x, a.y - 7}, title, kPanelTitleSize, Anchor::start, "panel-title");
   heading.bold = true;
   d.items.push_back(heading);
   d.items.push_back(text({a.x + a.width / 2, a.y + a.height + 34}, "Reference date", kLabelSize,
                          Anchor::middle, "axis-title"));
-  Text y_title = text({a.x - title_offset, a.y + a.height / 2}, std::string(measure_label(measure)),
-                      kLabelSize, Anchor::middle, "axis-title");
+  Text y_title = text({a.x - title_offset, a.y + a.height / 2}, y_axis, kLabelSize, Anchor::middle,
+                      "axis-title");
   y_title.vertical = true;
   d.items.push_back(y_title);
 }
@@ -410,10 +477,19 @@ struct LeftOut {
   int above_table = 0, below_table = 0, not_positive = 0;
 };
 
-void draw_enumeration_dates(Drawing& d, const Panel& p, const std::vector<Population>& pops) {
+// The populations a panel shows, by their place in the chart (which gives their style).
+std::vector<std::size_t> panel_populations(PanelKey key, std::size_t count) {
+  if (key.population >= 0) return {std::size_t(key.population)};
+  std::vector<std::size_t> all(count);
+  for (std::size_t i = 0; i < count; ++i) all[i] = i;
+  return all;
+}
+
+void draw_enumeration_dates(Drawing& d, const Panel& p, const std::vector<Population>& pops,
+                            const std::vector<std::size_t>& shown) {
   const Scale s{p};
   const Rect& a = p.area;
-  for (std::size_t i = 0; i < pops.size(); ++i) {
+  for (const std::size_t i : shown) {
     const SeriesStyle style = style_of(i);
     Polyline mark =
         line({s.x(pops[i].enumeration_date), a.y}, {s.x(pops[i].enumeration_date), a.y + a.height},
@@ -457,21 +533,19 @@ Marker marker_of(const SeriesPen& pen, const Point& at, const Point& value, int 
   m.age_group = analysis::age_group_label(g);
   m.date = value.x;
   m.value = value.y;
+  m.decimals = pen.options.per == 1 ? 4 : 1;
   return m;
 }
 
 // The bar runs from end to end; an end outside the table (or, on a log scale, not above zero)
 // leaves its half out.
 void draw_interval(const SeriesPen& pen, Marker& m, const Estimate& e) {
-  const Estimate::Bounds bounds = measure_interval(e, pen.options.measure);
-  auto usable = [&](const std::optional<double>& end) {
-    return end && (pen.options.scale == ScaleType::linear || *end > 0);
-  };
-  if (!usable(bounds.lower) && !usable(bounds.upper)) return;
+  const Estimate::Bounds bounds = plotted_interval(e, pen.options);
+  if (!bounds.lower && !bounds.upper) return;
   m.lower = bounds.lower;
   m.upper = bounds.upper;
-  const double low = usable(bounds.lower) ? pen.s.y(*bounds.lower) : m.at.y;
-  const double high = usable(bounds.upper) ? pen.s.y(*bounds.upper) : m.at.y;
+  const double low = bounds.lower ? pen.s.y(*bounds.lower) : m.at.y;
+  const double high = bounds.upper ? pen.s.y(*bounds.upper) : m.at.y;
   Polyline bar = line({m.at.x, low}, {m.at.x, high}, {pen.style.colour, 1.1, {}}, "interval");
   bar.population = pen.pop.name;
   bar.family = pen.p.family;
@@ -509,45 +583,92 @@ void draw_population_series(const SeriesPen& pen, int family) {
   end_run();
 }
 
-void draw_series(Drawing& d, LeftOut& left_out, const Panel& p, int family,
+void draw_series(Drawing& d, LeftOut& left_out, const Panel& p, PanelKey key,
                  const std::vector<Population>& pops, const Options& options, double r) {
-  draw_enumeration_dates(d, p, pops);
+  const std::vector<std::size_t> shown = panel_populations(key, pops.size());
+  draw_enumeration_dates(d, p, pops, shown);
   std::vector<Marker> markers;
-  for (std::size_t i = 0; i < pops.size(); ++i)
+  for (const std::size_t i : shown)
     draw_population_series({d, left_out, markers, p, Scale{p}, options, r, pops[i], style_of(i)},
-                           family);
+                           key.family);
   for (Marker& m : markers) d.items.push_back(std::move(m));
 }
 
 // A panel whose cell's top left corner is (left, top).
-Panel place_panel(const Frame& f, int family, double left, double top) {
+Panel place_panel(const Frame& f, std::size_t index, const std::vector<Population>& pops,
+                  double left, double top) {
+  const PanelKey key = f.shown[index];
   Panel p;
-  p.family = analysis::family_name(family);
+  p.family = analysis::family_name(key.family);
+  if (key.population >= 0) p.population = pops[std::size_t(key.population)].name;
   p.area = rect(left + f.left_pad, top + kTopPad, f.plot_w, f.plot_h, std::nullopt);
   p.x = f.x;
-  p.y = f.y_of(family);
+  p.y = f.y[index];
   return p;
 }
 
-void draw_panel(Drawing& d, LeftOut& left_out, const Frame& f, int family, double left, double top,
-                const std::vector<Population>& pops, const Options& options) {
-  const Panel p = place_panel(f, family, left, top);
+// A heading cut to `room` pixels, an ellipsis at its end: a population's name can be longer
+// than its small panel is wide (the legend and the panel's data hold it whole).
+std::string fitted(const std::string& heading, double room) {
+  constexpr std::string_view kEllipsis = "\u2026";
+  if (text_width(heading, kPanelTitleSize, true) <= room) return heading;
+  std::string cut = heading;
+  while (!cut.empty() && text_width(cut + std::string(kEllipsis), kPanelTitleSize, true) > room) {
+    // A whole character at a time.
+    while (!cut.empty() && (cut.back() & 0xC0) == 0x80) cut.pop_back();
+    if (!cut.empty()) cut.pop_back();
+  }
+  return cut + std::string(kEllipsis);
+}
+
+// The panel `index` of the grid, its cell's top left corner at (left, top).
+void draw_panel(Drawing& d, LeftOut& left_out, const Frame& f, std::size_t index, double left,
+                double top, const std::vector<Population>& pops, const Options& options) {
+  const Panel p = place_panel(f, index, pops, left, top);
   d.panels.push_back(p);
-  draw_axes(d, p, panel_title(family), options.measure, f.title_offset);
-  draw_series(d, left_out, p, family, pops, options, f.r);
+  const std::string title = p.population.empty() ? panel_title(f.shown[index].family)
+                                                 : fitted(p.population, f.plot_w + kRightPad);
+  draw_axes(d, p, title, value_title(options), f.title_offset);
+  draw_series(d, left_out, p, f.shown[index], pops, options, f.r);
 }
 
 struct LegendEntry {
   std::string text;
   std::optional<SeriesStyle> series;
-  bool hollow = false, enumeration = false;
+  bool hollow = false, enumeration = false, interval = false;
 };
 
-double draw_legend(Drawing& d, const std::vector<Population>& pops, double top, double r) {
+std::string interval_entry(double confidence) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g%% interval, sampling error only", 100 * confidence);
+  return text;
+}
+
+std::vector<LegendEntry> legend_entries(const std::vector<Population>& pops,
+                                        const Options& options) {
   std::vector<LegendEntry> entries;
   for (std::size_t i = 0; i < pops.size(); ++i) entries.push_back({pops[i].name, style_of(i)});
   entries.push_back({"age group 15-19 (hollow, not joined)", std::nullopt, true, false});
   entries.push_back({"enumeration date", std::nullopt, false, true});
+  if (options.intervals)
+    entries.push_back({interval_entry(options.confidence), std::nullopt, false, false, true});
+  return entries;
+}
+
+// An error bar with its marker, as the estimates' are drawn.
+void draw_interval_sample(Drawing& d, Point mid, double r) {
+  d.items.push_back(line({mid.x, mid.y - 8}, {mid.x, mid.y + 8}, {kMuted, 1.1, {}}, "legend"));
+  Marker m;
+  m.at = mid;
+  m.r = r;
+  m.colour = kMuted;
+  m.estimate = false;
+  d.items.push_back(m);
+}
+
+double draw_legend(Drawing& d, const std::vector<Population>& pops, const Options& options,
+                   double top, double r) {
+  const std::vector<LegendEntry> entries = legend_entries(pops, options);
   double widest = 0;
   for (const LegendEntry& e : entries) widest = std::max(widest, text_width(e.text, kLegendSize));
   const double column = kLegendSample + 10 + widest + 24;
@@ -569,6 +690,8 @@ double draw_legend(Drawing& d, const std::vector<Population>& pops, double top, 
       m.colour = e.series->colour;
       m.estimate = false;
       d.items.push_back(m);
+    } else if (e.interval) {
+      draw_interval_sample(d, {x + kLegendSample / 2, mid}, r);
     } else if (e.hollow) {
       Marker m;
       m.at = {x + kLegendSample / 2, mid};
@@ -591,8 +714,29 @@ std::string count_text(int n) {
   return std::to_string(n) + (n == 1 ? " estimate" : " estimates");
 }
 
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// The estimated populations of which the chart draws nothing: every estimate outside the
+// model life tables (or, on a log scale, of zero) in every family shown.
+std::vector<std::string> nothing_drawn(const std::vector<Population>& pops, const Frame& f,
+                                       const Options& options) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < pops.size(); ++i) {
+    bool drawn = false;
+    for (const PanelKey& key : f.shown)
+      if (key.population < 0 || std::size_t(key.population) == i)
+        drawn = drawn || !extent_of(pops, {key.family, int(i)}, options).y.empty();
+    if (!drawn) names.push_back(pops[i].name);
+  }
+  return names;
+}
+
 std::vector<std::string> notes_of(const std::vector<Population>& pops, const LeftOut& left_out,
-                                  const Options& options) {
+                                  const Frame& f, const Options& options) {
   const int outside = left_out.above_table + left_out.below_table;
   std::string note;
   if (pops.empty())
@@ -606,19 +750,27 @@ std::vector<std::string> notes_of(const std::vector<Population>& pops, const Lef
   if (left_out.not_positive > 0)
     notes.push_back("Not shown on the log scale: " + count_text(left_out.not_positive) +
                     " of zero.");
-  if (!options.not_estimated.empty()) {
-    std::string names;
-    for (const std::string& name : options.not_estimated)
-      names += (names.empty() ? "" : ", ") + name;
+  if (!options.not_estimated.empty())
     notes.push_back((options.not_estimated.size() == 1 ? "Not estimated (failed its checks): "
                                                        : "Not estimated (failed their checks): ") +
-                    names + ".");
-  }
+                    joined(options.not_estimated) + ".");
+  if (const std::vector<std::string> none = nothing_drawn(pops, f, options); !none.empty())
+    notes.push_back("Nothing drawn of " + joined(none) +
+                    (none.size() == 1 ? ": none of its" : ": none of their") +
+                    " estimates lies within the model life tables.");
+  // How the estimates were made, last: the set of model life tables they were placed in.
   if (!options.life_tables.empty())
     notes.push_back("Model life tables: " + options.life_tables + ".");
   if (!options.conversion.empty())
     notes.push_back("q(1), 4q1 and q(5) by the logit shift from " + options.conversion + ".");
   return notes;
+}
+
+// Population panels are all of one family, which the title names.
+std::string default_title(const Options& options) {
+  std::string title = std::string(names_of(options.measure).title) + " by reference date";
+  if (options.population_panels) title += ", " + panel_title(population_panel_family(options));
+  return title;
 }
 
 }  // namespace
@@ -630,9 +782,7 @@ Drawing lay_out(const std::vector<Population>& pops, const Options& options) {
   for (const auto& row : f.grid.rows) columns = std::max(columns, row.size());
 
   d.width = 2 * kMargin + double(columns) * f.cell_w();
-  d.title = options.title.empty()
-                ? std::string(names_of(options.measure).title) + " by reference date"
-                : options.title;
+  d.title = options.title.empty() ? default_title(options) : options.title;
   d.width = std::max(d.width, 2 * kMargin + text_width(d.title, kTitleSize, true));
   d.items.push_back(rect(0, 0, 0, 0, kWhite));  // sized below
   Text title = text({kMargin, kMargin + kTitleSize}, d.title, kTitleSize, Anchor::start, "title");
@@ -641,16 +791,17 @@ Drawing lay_out(const std::vector<Population>& pops, const Options& options) {
 
   LeftOut left_out;
   const double grid_top = kMargin + kTitleSize + 14;
+  std::size_t index = 0;
   for (std::size_t row = 0; row < f.grid.rows.size(); ++row)
     for (std::size_t col = 0; col < f.grid.rows[row].size(); ++col)
-      draw_panel(d, left_out, f, f.grid.rows[row][col], kMargin + double(col) * f.cell_w(),
+      draw_panel(d, left_out, f, index++, kMargin + double(col) * f.cell_w(),
                  grid_top + double(row) * f.cell_h(), pops, options);
   d.above_table = left_out.above_table;
   d.below_table = left_out.below_table;
 
   double bottom = grid_top + double(f.grid.rows.size()) * f.cell_h();
-  bottom = draw_legend(d, pops, bottom + 4, f.r);
-  for (const std::string& line : notes_of(pops, left_out, options)) {
+  bottom = draw_legend(d, pops, options, bottom + 4, f.r);
+  for (const std::string& line : notes_of(pops, left_out, f, options)) {
     d.items.push_back(
         text({kMargin, bottom + kLegendSize + 6}, line, kLegendSize, Anchor::start, "note"));
     d.width = std::max(d.width, 2 * kMargin + text_width(line, kLegendSize));
@@ -666,16 +817,16 @@ Pieces lay_out_pieces(const std::vector<Population>& pops, const Options& option
   const Frame f = frame_of(pops, options);
   constexpr double kEdge = 4;  // around each piece
   LeftOut left_out;
-  for (const auto& row : f.grid.rows)
-    for (const int family : row) {
-      Drawing d;
-      d.title = panel_title(family);
-      d.width = f.cell_w() + 2 * kEdge;
-      d.height = f.cell_h() + 2 * kEdge;
-      d.items.push_back(rect(0, 0, d.width, d.height, kWhite));
-      draw_panel(d, left_out, f, family, kEdge, kEdge, pops, options);
-      pieces.panels.push_back(std::move(d));
-    }
+  for (std::size_t index = 0; index < f.shown.size(); ++index) {
+    Drawing d;
+    const PanelKey key = f.shown[index];
+    d.title = key.population < 0 ? panel_title(key.family) : pops[std::size_t(key.population)].name;
+    d.width = f.cell_w() + 2 * kEdge;
+    d.height = f.cell_h() + 2 * kEdge;
+    d.items.push_back(rect(0, 0, d.width, d.height, kWhite));
+    draw_panel(d, left_out, f, index, kEdge, kEdge, pops, options);
+    pieces.panels.push_back(std::move(d));
+  }
   Drawing& legend = pieces.legend;
   legend.title = "Legend";
   legend.width = f.cell_w() + 2 * kEdge;
@@ -683,11 +834,11 @@ Pieces lay_out_pieces(const std::vector<Population>& pops, const Options& option
     legend.width = std::max(
         legend.width, 2 * kMargin + kLegendSample + 10 + text_width(p.name, kLegendSize) + 24);
   legend.items.push_back(rect(0, 0, 0, 0, kWhite));  // sized below
-  legend.height = draw_legend(legend, pops, kEdge, f.r) + kEdge;
+  legend.height = draw_legend(legend, pops, options, kEdge, f.r) + kEdge;
   std::get<Rect>(legend.items[0]) = rect(0, 0, legend.width, legend.height, kWhite);
   legend.above_table = left_out.above_table;
   legend.below_table = left_out.below_table;
-  pieces.notes = notes_of(pops, left_out, options);
+  pieces.notes = notes_of(pops, left_out, f, options);
   return pieces;
 }
 

@@ -8,6 +8,7 @@ target_sources(zelk_analysis PRIVATE
   chart_png_request.cc
   chart_svg.cc
   html_report.cc
+  page_overview.cc
 )
 # A page in the browser starts no programs: web/ says the PNG is not drawn there.
 if(EMSCRIPTEN)
@@ -25,6 +26,7 @@ target_link_libraries(zelk_png PUBLIC zelk_analysis PkgConfig::CAIRO)
 
 add_executable(zelk_chart_tests
   chart_test.cc
+  chart_panels_test.cc
   chart_command_test.cc
   chart_png_test.cc
   html_report_test.cc

@@ -60,8 +60,15 @@ struct Options {
   bool free_scales = false;
   std::vector<int> families;  // in the order given; empty: all nine
   std::string title;          // empty: "<measure> by reference date"
-  // Each estimate's interval drawn as an error bar (where it is known).
+  // A panel per family, every population in each; or a panel per population, in the first
+  // of `families` (else the first of the system).
+  bool population_panels = false;
+  // Each estimate's interval drawn as an error bar (where it is known), and its confidence,
+  // named in the legend.
   bool intervals = false;
+  double confidence = 0.95;
+  // 1000: deaths per 1,000 births, drawn and labelled so (one decimal); 1: probabilities.
+  double per = 1;
   // Populations that could not be estimated: named in the note under the chart.
   std::vector<std::string> not_estimated;
   // The model life tables the estimates were placed in and where they end, named in the
@@ -76,6 +83,10 @@ struct Options {
 std::optional<double> measure_value(const Estimate& estimate, Measure measure);
 // The ends of its interval, when the value is there.
 Estimate::Bounds measure_interval(const Estimate& estimate, Measure measure);
+// The family that population panels show: the first asked for, else the first of the system.
+int population_panel_family(const Options& options);
+// The y axis's title: the measure, and "per 1,000 births" when it is so drawn.
+std::string value_title(const Options& options);
 
 // ---- Axes ----
 
@@ -86,9 +97,14 @@ struct Ticks {
   int decimals = 0;  // enough to tell the ticks apart
   bool log = false;
   std::vector<double> marks;
+  // The axis's ends, when they are not its first and last ticks (a linear axis that hugs its
+  // values).
+  std::optional<double> low, high;
   int count() const;
   double at(int i) const;
-  // Where v lies between first (0) and last (1).
+  double bottom() const { return low ? *low : first; }
+  double top() const { return high ? *high : last; }
+  // Where v lies between the bottom (0) and the top (1).
   double fraction(double v) const;
 };
 
@@ -116,8 +132,9 @@ struct Rect {
   double x = 0, y = 0, width = 0, height = 0;
   std::optional<Colour> fill;
   std::optional<Stroke> stroke;
-  std::string role;    // "plot-area" for a panel's frame
-  std::string family;  // a panel's
+  std::string role;        // "plot-area" for a panel's frame
+  std::string family;      // a panel's
+  std::string population;  // a population panel's
 };
 
 struct Polyline {
@@ -155,11 +172,13 @@ struct Marker {
   std::string population, family, age_group;
   double date = 0, value = 0;          // unrounded
   std::optional<double> lower, upper;  // the ends of its interval, when drawn
+  int decimals = 4;                    // of the value where it is written out
 };
 
 // A panel's plot area, with the scales that map estimates onto it.
 struct Panel {
   std::string family;
+  std::string population;  // a population panel's; empty when it holds every population
   Rect area;
   Ticks x, y;
 };
@@ -193,6 +212,8 @@ std::string write_svg(const Drawing& drawing, bool embedded = false);
 // PNG bytes at `scale` pixels per drawing pixel, drawn by zelk's PNG program (cairo);
 // throws std::runtime_error when it cannot be started or fails.
 std::string write_png(const Drawing& drawing, double scale = 2);
+// A one-page vector PDF with its fonts embedded, drawn by the same program.
+std::string write_pdf(const Drawing& drawing);
 
 // Text with every byte that is not part of well-formed UTF-8, and every control character
 // but tab and line ends, replaced by U+FFFD.

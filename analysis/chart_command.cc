@@ -39,12 +39,14 @@ const std::string_view kChartHelp =
     "age groups of the women of a population are joined in order of age group; that of the\n"
     "15-19 group is drawn hollow and not joined. A dotted line marks each population's\n"
     "enumeration date; estimates outside the model life tables are left out and counted in\n"
-    "a note.\n"
+    "a note. With --panels population each population has a panel of its own instead, all\n"
+    "in one family, in rows about as many as the columns.\n"
     "\n";
 
 const std::string_view kChartHelpEnd =
     "\n"
-    "Without -o the chart is written as SVG to standard output.\n";
+    "Without -o the chart is written as SVG to standard output. A PDF is one page of vector\n"
+    "drawing, its fonts embedded, for a document.\n";
 
 // Beyond these many populations in one picture or page a warning comes first; beyond the
 // second, nothing is drawn without --force.
@@ -73,8 +75,13 @@ const std::vector<OptionSpec>& chart_options() {
         {"title", 0, "TEXT", "the chart's title"},
         {"scale", 0, "SCALE",
          "linear (the default) or log: the y axis even in the measure or in its logarithm"},
+        {"panels", 0, "PANELS",
+         "family (the default): a panel per family, every population in each; population: a "
+         "panel per population, in the first --family (else the first of the system)"},
         {"scales", 0, "SHARED",
          "shared (the default): one y range for every panel; free: each panel its own"},
+        {"per", 0, "1000",
+         "draw deaths per 1,000 births (q times 1000, one decimal) rather than probabilities"},
         {"intervals", 0, "",
          "draw each estimate's interval as an error bar (where the counts give its sampling "
          "error)"},
@@ -86,7 +93,9 @@ const std::vector<OptionSpec>& chart_options() {
     // -o names the picture: its ending tells SVG from PNG.
     for (OptionSpec& o : s)
       if (o.long_name == "output")
-        o.help = "write to FILE.svg or FILE.png (made beside it, moved over it when complete)";
+        o.help =
+            "write to FILE.svg, FILE.png or FILE.pdf (made beside it, moved over it when "
+            "complete)";
     return s;
   }();
   return specs;
@@ -99,7 +108,10 @@ const std::string_view kReportHelp =
     "OUTPUT.RES holds it, one after another, or with --html one self-contained page that\n"
     "holds, for each population, its input, the estimates of both model systems, the summary\n"
     "measures with their reference dates, and its chart. The page needs no network and no\n"
-    "script, reads on a phone, and prints one population to a page.\n"
+    "script, reads on a phone, and prints one population to a page or two. A page of several\n"
+    "populations read from files opens with an overview: a row per population with the mean\n"
+    "q(5) of one family (the first --family), linked to its section; past six populations, a\n"
+    "panel per population too.\n"
     "\n";
 
 const std::vector<OptionSpec>& report_options() {
@@ -110,6 +122,9 @@ const std::vector<OptionSpec>& report_options() {
          "with --html: the tables and chart panels of FAMILY only (as for 'zelk chart'); "
          "repeatable; without it all nine"},
         {"force", 0, "", "with --html: write more than 20000 populations all the same"},
+        {"per", 0, "1000",
+         "with --html: q(x), q(1), 4q1, q(5) and the chart as deaths per 1,000 births, to a "
+         "tenth"},
     };
     s.insert(s.end(), kErrorOptions.begin(), kErrorOptions.end());
     s.insert(s.end(), kConversionOptions.begin(), kConversionOptions.end());
@@ -192,12 +207,45 @@ class CountedStream : public PopulationStream {
   std::ostream& err_;
 };
 
+enum class Picture { svg, png, pdf };
+
 struct ChartRequest {
   chart::Options options;
   ErrorOptions errors;
-  bool png = false;
+  Picture picture = Picture::svg;
   bool force = false;
 };
+
+// --per 1000, the one count of births there is a custom of.
+double per_asked(const ParsedArgs& parsed) {
+  const auto p = parsed.values.find("per");
+  if (p == parsed.values.end()) return 1;
+  if (p->second != "1000") throw UsageError("--per takes 1000, not '" + p->second + "'");
+  return 1000;
+}
+
+Picture picture_asked(const ParsedArgs& parsed) {
+  const auto target = output_target(parsed);
+  if (!target || ends_with_ignoring_case(*target, ".svg")) return Picture::svg;
+  if (ends_with_ignoring_case(*target, ".png")) return Picture::png;
+  if (ends_with_ignoring_case(*target, ".pdf")) return Picture::pdf;
+  throw UsageError("cannot tell the picture's format from '" + *target +
+                   "': name a .svg, a .png or a .pdf file");
+}
+
+void read_layout_options(const ParsedArgs& parsed, chart::Options& options) {
+  if (const auto s = parsed.values.find("scales"); s != parsed.values.end()) {
+    if (s->second != "shared" && s->second != "free")
+      throw UsageError("unknown scales '" + s->second + "': shared or free");
+    options.free_scales = s->second == "free";
+  }
+  if (const auto p = parsed.values.find("panels"); p != parsed.values.end()) {
+    if (p->second != "family" && p->second != "population")
+      throw UsageError("unknown panels '" + p->second + "': family or population");
+    options.population_panels = p->second == "population";
+  }
+  options.per = per_asked(parsed);
+}
 
 ChartRequest chart_request(const ParsedArgs& parsed) {
   ChartRequest request;
@@ -212,25 +260,26 @@ ChartRequest chart_request(const ParsedArgs& parsed) {
     if (!scale) throw UsageError("unknown scale '" + s->second + "': linear or log");
     request.options.scale = *scale;
   }
-  if (const auto s = parsed.values.find("scales"); s != parsed.values.end()) {
-    if (s->second != "shared" && s->second != "free")
-      throw UsageError("unknown scales '" + s->second + "': shared or free");
-    request.options.free_scales = s->second == "free";
-  }
+  read_layout_options(parsed, request.options);
   request.force = parsed.has("force");
   request.options.intervals = parsed.has("intervals");
   read_error_options(parsed, request.errors);
   request.errors.wanted = request.options.intervals;
+  request.options.confidence = request.errors.confidence;
   if (const auto t = parsed.values.find("title"); t != parsed.values.end())
     request.options.title = t->second;
-  if (const auto target = output_target(parsed)) {
-    if (ends_with_ignoring_case(*target, ".png"))
-      request.png = true;
-    else if (!ends_with_ignoring_case(*target, ".svg"))
-      throw UsageError("cannot tell the picture's format from '" + *target +
-                       "': name a .svg or a .png file");
-  }
+  request.picture = picture_asked(parsed);
   return request;
+}
+
+std::string picture_bytes(const chart::Drawing& drawing, Picture picture) {
+  if (picture == Picture::png) return chart::write_png(drawing);
+  if (picture == Picture::pdf) return chart::write_pdf(drawing);
+  return chart::write_svg(drawing);
+}
+
+std::string picture_name(Picture picture) {
+  return picture == Picture::png ? "PNG" : picture == Picture::pdf ? "PDF" : "SVG";
 }
 
 }  // namespace
@@ -271,14 +320,27 @@ int chart_command(const std::vector<std::string>& args, Console& console) {
     for (std::size_t i = 0; i < series.size(); ++i) series[i].name = names[i];
     const chart::Drawing drawing = chart::lay_out(series, request.options);
     Output output(in.output_target, in.console.out);
-    output.buffer() = request.png ? chart::write_png(drawing) : chart::write_svg(drawing);
-    guard.warn(megabytes(double(output.buffer().size())) + (request.png ? " of PNG" : " of SVG"),
+    output.buffer() = picture_bytes(drawing, request.picture);
+    guard.warn(megabytes(double(output.buffer().size())) + " of " + picture_name(request.picture),
                in.console.err);
     output.commit();
     return any_failed;
   };
   return run_command(command, args, console);
 }
+
+namespace {
+
+// The population's row of the page's overview, and its estimates for the overview's panels.
+void overview_population(PageOptions& page, const Population& p, LoadedTables& tables,
+                         const ErrorOptions& errors, const std::vector<std::string>& names) {
+  const PopulationResult result = estimate_population(p, tables, errors);
+  const std::string label = population_label(p, names);
+  page.overview.rows.push_back(overview_row(p, result, overview_family(page.families), label));
+  if (!result.failed) page.overview.estimated.push_back(chart_population(p, result, label));
+}
+
+}  // namespace
 
 int report_command(const std::vector<std::string>& args, Console& console) {
   PageOptions page;
@@ -291,7 +353,9 @@ int report_command(const std::vector<std::string>& args, Console& console) {
   command.read_options = [&](const ParsedArgs& parsed) {
     if (!parsed.has("html") && (parsed.has("family") || parsed.has("force")))
       throw UsageError("--family and --force go with --html");
+    if (!parsed.has("html") && parsed.has("per")) throw UsageError("--per goes with --html");
     page.families = families_asked(parsed);
+    page.per = per_asked(parsed);
     read_error_options(parsed, errors);
     if (!parsed.has("html") && (parsed.has("deft") || parsed.has("confidence")))
       throw UsageError("--deft and --confidence go with --html");
@@ -310,8 +374,14 @@ int report_command(const std::vector<std::string>& args, Console& console) {
       // known before its first line.
       const std::unique_ptr<PopulationStream> counting = open_inputs(files, -1, *in.csv);
       Population p;
-      while (counting->next(p)) ++guard.count;
+      while (counting->next(p)) {
+        ++guard.count;
+        if (guard.count <= kWarnAbove)
+          overview_population(page, p, in.tables, errors, counting->identifier_names());
+      }
       guard.refuse_if_too_many();
+      // A page that large has no overview: its table would be a page of its own, and more.
+      if (guard.count > kWarnAbove) page.overview = {};
       guard.warn("about " + megabytes(double(guard.count) * page_bytes(page)), in.console.err);
       return write_populations(
           in, [&] { return make_html_writer(page); }, default_jobs(), errors);

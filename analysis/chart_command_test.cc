@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "analysis/command.h"
@@ -83,7 +85,14 @@ TEST_F(ChartCommand, OptionsAndTheirErrors) {
       {{"chart", "--measure", "q9", "@regions.csv"}, 2, "unknown measure 'q9': q5, q1, q4_1 or q"},
       {{"chart", "--family", "WESTERN", "@regions.csv"}, 2, "unknown family 'WESTERN'"},
       {{"chart", "--family", "west", "--family"}, 2, "the option --family needs a value"},
-      {{"chart", "-o", "@chart.pdf", "@regions.csv"}, 2, "name a .svg or a .png file"},
+      {{"chart", "-o", "@chart.gif", "@regions.csv"}, 2, "name a .svg, a .png or a .pdf file"},
+      {{"chart", "--panels", "region", "@regions.csv"},
+       2,
+       "unknown panels 'region': family or population"},
+      {{"chart", "--per", "100", "@regions.csv"}, 2, "--per takes 1000, not '100'"},
+      {{"chart", "--panels", "population", "--scales", "free", "--per", "1000", "@regions.csv"},
+       0,
+       ""},
       {{"chart", "-o", "@chart.svg"}, 2, "no input FILE given"},
       {{"chart", "--colour", "red", "@regions.csv"}, 2, "unknown option --colour"},
       {{"chart", "-o", "@chart.svg", "@missing.csv"}, 2, "missing.csv"},
@@ -105,6 +114,8 @@ TEST_F(ChartCommand, OptionsAndTheirErrors) {
       {{"chart", "--scale", "log", "--scales", "free", "@regions.csv"}, 0, ""},
       {{"report", "--family", "WEST", "@regions.csv"}, 2, "--family and --force go with --html"},
       {{"report", "--force", "@regions.csv"}, 2, "--family and --force go with --html"},
+      {{"report", "--per", "1000", "@regions.csv"}, 2, "--per goes with --html"},
+      {{"report", "--html", "--per", "1000", "@regions.csv"}, 0, ""},
       {{"report", "--html", "--family", "EAST", "--family", "LATIN_AM", "@regions.csv"}, 0, ""},
   };
   for (const Case& c : cases) {
@@ -144,6 +155,108 @@ TEST_F(ChartCommand, ThePictureFollowsTheNamesEnding) {
   EXPECT_TRUE(file_bytes(folder_ / "a.svg").starts_with("<?xml version=\"1.0\""));
   EXPECT_TRUE(file_bytes(folder_ / "b.Png").starts_with("\x89PNG\r\n\x1a\n"));
   EXPECT_EQ(to_stdout.out, file_bytes(folder_ / "a.svg"));
+}
+
+// What a poppler tool says of a file.
+std::string poppler(const std::string& tool, const fs::path& file) {
+  const std::string command = tool + " '" + file.string() + "' 2>&1";
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+TEST_F(ChartCommand, APdfIsOnePageOfVectorsWithItsFontsEmbedded) {
+  ASSERT_EQ(zelk({"chart", "-o", "@chart.pdf", "--intervals", "@regions.csv"}).status, 0);
+  ASSERT_EQ(zelk({"chart", "-o", "@small.PDF", "--family", "west", "@regions.csv"}).status, 0);
+  for (const char* name : {"chart.pdf", "small.PDF"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(file_bytes(folder_ / name).starts_with("%PDF-"));
+    const std::string info = poppler("pdfinfo", folder_ / name);
+    EXPECT_TRUE(std::regex_search(info, std::regex("\\nPages: +1\\n"))) << info;
+    // Every font's "emb" column: yes; and there is a font (the text is text, not paths).
+    const std::string fonts = poppler("pdffonts", folder_ / name);
+    std::istringstream lines(fonts);
+    std::string line;
+    int listed = 0;
+    while (std::getline(lines, line))
+      if (line.find("TrueType") != std::string::npos || line.find("Type 1") != std::string::npos ||
+          line.find("CID") != std::string::npos) {
+        ++listed;
+        EXPECT_TRUE(
+            std::regex_search(line, std::regex(" yes +(yes|no) +(yes|no) +[0-9]+ +[0-9]+$")))
+            << line;
+      }
+    EXPECT_GE(listed, 1) << fonts;
+  }
+  // The page has the drawing's size: 3/4 point to its pixel.
+  const std::string svg = zelk({"chart", "--family", "west", "@regions.csv"}).out;
+  std::smatch size;
+  ASSERT_TRUE(std::regex_search(svg, size, std::regex("width=\"([0-9.]+)\" height=\"([0-9.]+)\"")));
+  std::smatch page;
+  const std::string info = poppler("pdfinfo", folder_ / "small.PDF");
+  ASSERT_TRUE(std::regex_search(info, page, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts")));
+  EXPECT_NEAR(std::stod(page[1]), std::stod(size[1]) * 0.75, 0.01);
+  EXPECT_NEAR(std::stod(page[2]), std::stod(size[2]) * 0.75, 0.01);
+}
+
+TEST_F(ChartCommand, PopulationPanelsAreNamedByTheLegendsNames) {
+  const Outcome run =
+      zelk({"chart", "--panels", "population", "--family", "north", "@regions.csv"});
+  ASSERT_EQ(run.status, 0);
+  std::vector<std::string> panels;
+  const std::string mark = "class=\"plot-area\" data-family=\"NORTH\" data-population=\"";
+  for (std::size_t at = run.out.find(mark); at != std::string::npos;
+       at = run.out.find(mark, at + 1)) {
+    const std::size_t start = at + mark.size();
+    panels.push_back(run.out.substr(start, run.out.find('"', start) - start));
+  }
+  EXPECT_EQ(panels, (std::vector<std::string>{"Census 1985, North", "Census 1985, Coast",
+                                              "Census 1985, Hills"}));
+}
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// An overview above the sections of a page of several populations, linked both ways; past
+// six populations it draws a panel for each.
+TEST_F(ChartCommand, APageOfSeveralPopulationsOpensWithAnOverview) {
+  std::string one = regions_csv(false);
+  one = one.substr(0, one.find("\nCoast,") + 1);
+  write("one.csv", one);
+  struct Case {
+    std::string file;
+    int rows, panels;  // in the overview
+  } cases[] = {{path("one.csv"), 0, 0},
+               {path("regions.csv"), 3, 0},
+               {std::string(ZELK_DATA) + "/regions.csv", 8, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Outcome run = zelk({"report", "--html", "--family", "south", c.file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string& page = run.out;
+    EXPECT_EQ(count(page, "<section class=\"overview\" id=\"overview\">"), c.rows ? 1 : 0);
+    EXPECT_EQ(count(page, "<a href=\"#overview\">"), c.rows);
+    for (int i = 1; i <= c.rows; ++i) {
+      const std::string id = "population-" + std::to_string(i);
+      EXPECT_EQ(count(page, "<a href=\"#" + id + "\">"), 1) << id;
+      EXPECT_EQ(count(page, "<section class=\"population\" id=\"" + id + "\""), 1) << id;
+    }
+    EXPECT_EQ(count(page, "<figure class=\"chart overview-chart\">"), c.panels ? 1 : 0);
+    const std::size_t chart = page.find("overview-chart");
+    const std::string overview_chart =
+        chart == std::string::npos ? "" : page.substr(chart, page.find("</figure>", chart) - chart);
+    EXPECT_EQ(count(overview_chart, "class=\"plot-area\" data-family=\"SOUTH\" data-population="),
+              c.panels);
+    EXPECT_EQ(page.find("placed in the SOUTH (Coale-Demeny) model") != std::string::npos,
+              c.rows > 0);
+  }
 }
 
 TEST_F(ChartCommand, FamiliesAreThePanelsInTheOrderGivenOnce) {

@@ -1,6 +1,7 @@
 // The drawing rendered by cairo into PNG bytes.
 #include "analysis/chart_png.h"
 
+#include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -89,6 +90,35 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
+void draw_items(cairo_t* cr, const Drawing& d) {
+  for (const Item& item : d.items) std::visit([&](const auto& x) { draw(cr, x); }, item);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(std::string("cannot draw the chart: ") +
+                             cairo_status_to_string(cairo_status(cr)));
+}
+
+std::string render_pdf(const Drawing& d) {
+  constexpr double kPointsPerPixel = 0.75;
+  std::string bytes;
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+      cairo_pdf_surface_create_for_stream(append, &bytes, d.width * kPointsPerPixel,
+                                          d.height * kPointsPerPixel),
+      cairo_surface_destroy);
+  {
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
+                                                          cairo_destroy);
+    cairo_scale(cr.get(), kPointsPerPixel, kPointsPerPixel);
+    draw_items(cr.get(), d);
+  }
+  // The document is complete only once its surface is finished.
+  cairo_surface_finish(surface.get());
+  if (const cairo_status_t status = cairo_surface_status(surface.get());
+      status != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(std::string("cannot write the PDF: ") +
+                             cairo_status_to_string(status));
+  return bytes;
+}
+
 std::string render_png(const Drawing& d, double scale) {
   const double width_px = std::ceil(d.width * scale), height_px = std::ceil(d.height * scale);
   constexpr double kLargest = 32767;  // cairo's limit for an image
@@ -101,10 +131,7 @@ std::string render_png(const Drawing& d, double scale) {
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
   std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
   cairo_scale(cr.get(), scale, scale);
-  for (const Item& item : d.items) std::visit([&](const auto& x) { draw(cr.get(), x); }, item);
-  if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error(std::string("cannot draw the chart: ") +
-                             cairo_status_to_string(cairo_status(cr.get())));
+  draw_items(cr.get(), d);
   cairo_surface_flush(surface.get());
   std::string bytes;
   const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), append, &bytes);
@@ -116,16 +143,27 @@ std::string render_png(const Drawing& d, double scale) {
 
 }  // namespace
 
+namespace {
+
+// cairo and fontconfig keep their font caches for the life of the process; a chart is drawn
+// once, so they are handed back once its surface is gone (which also keeps leak checkers
+// quiet).
+struct HandBackCaches {
+  ~HandBackCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+
+}  // namespace
+
+std::string cairo_pdf(const Drawing& d) {
+  const HandBackCaches hand_back;
+  return render_pdf(d);
+}
+
 std::string cairo_png(const Drawing& d, double scale) {
-  // cairo and fontconfig keep their font caches for the life of the process; a chart is
-  // drawn once, so they are handed back once its surface is gone (which also keeps leak
-  // checkers quiet).
-  struct HandBackCaches {
-    ~HandBackCaches() {
-      cairo_debug_reset_static_data();
-      FcFini();
-    }
-  } hand_back;
+  const HandBackCaches hand_back;
   return render_png(d, scale);
 }
 

@@ -32,8 +32,8 @@ fs::path png_program() {
   return self.parent_path().parent_path() / ZELK_PNG_PROGRAM;
 }
 
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error("cannot draw the PNG: " + what);
+[[noreturn]] void fail(const std::string& what, std::string_view format = "PNG") {
+  throw std::runtime_error("cannot draw the " + std::string(format) + ": " + what);
 }
 
 class Pipe {
@@ -136,19 +136,29 @@ Exchange run_program(const fs::path& program, const std::string& input) {
   return result;
 }
 
-}  // namespace
-
-std::string write_png(const Drawing& drawing, double scale) {
+std::string drawn(const std::string& request, std::string_view format) {
   const fs::path program = png_program();
   if (::access(program.c_str(), X_OK) != 0)
-    fail("the program that draws it, " + program.string() + ", is missing (write SVG instead)");
-  Exchange done = run_program(program, write_png_request(drawing, scale));
+    fail("the program that draws it, " + program.string() + ", is missing (write SVG instead)",
+         format);
+  Exchange done = run_program(program, request);
   if (WIFEXITED(done.status) && WEXITSTATUS(done.status) == 0) return std::move(done.out);
   while (!done.err.empty() && done.err.back() == '\n') done.err.pop_back();
   if (!done.err.empty()) throw std::runtime_error(done.err);
   if (WIFSIGNALED(done.status))
-    fail(program.string() + " was ended by signal " + std::to_string(WTERMSIG(done.status)));
-  fail(program.string() + " ended with status " + std::to_string(WEXITSTATUS(done.status)));
+    fail(program.string() + " was ended by signal " + std::to_string(WTERMSIG(done.status)),
+         format);
+  fail(program.string() + " ended with status " + std::to_string(WEXITSTATUS(done.status)), format);
+}
+
+}  // namespace
+
+std::string write_png(const Drawing& drawing, double scale) {
+  return drawn(write_png_request(drawing, scale), "PNG");
+}
+
+std::string write_pdf(const Drawing& drawing) {
+  return drawn(write_png_request(drawing, 1, true), "PDF");
 }
 
 }  // namespace zelk::chart

@@ -1,6 +1,7 @@
 // A drawing as the PNG program reads it: one item a line, numbers in the shortest form that
 // reads back to the same double, texts as their byte count and bytes.
 //   zelk-png 1
+//   format pdf          (only for a PDF)
 //   scale S
 //   size W H
 //   rect X Y W H FILL STROKE
@@ -237,10 +238,14 @@ Item read_item(RequestReader& in, std::string_view kind) {
 
 }  // namespace
 
-std::string write_png_request(const Drawing& drawing, double scale) {
+std::string write_png_request(const Drawing& drawing, double scale, bool pdf) {
   RequestWriter out;
   out.word(kHeader);
   out.end_line();
+  if (pdf) {
+    out.word("format pdf");
+    out.end_line();
+  }
   out.word("scale");
   out.number(scale);
   out.end_line();
@@ -264,7 +269,14 @@ PngRequest read_png_request(std::string_view text) {
   in.word();
   in.end_line();
   PngRequest request;
-  if (in.word() != "scale") in.fail("no scale");
+  std::string_view kind = in.word();
+  if (kind == "format") {
+    if (in.word() != "pdf") in.fail("the only format named is pdf");
+    request.pdf = true;
+    in.end_line();
+    kind = in.word();
+  }
+  if (kind != "scale") in.fail("no scale");
   request.scale = in.number();
   in.end_line();
   if (in.word() != "size") in.fail("no size");

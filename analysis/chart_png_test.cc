@@ -86,6 +86,17 @@ TEST(PngRequest, ReadsBackWhatThePngShows) {
   EXPECT_EQ(std::get<Marker>(back.drawing.items.back()).shape, Shape::hexagon);
 }
 
+TEST(PngRequest, APdfIsAskedForOnALineOfItsOwn) {
+  const Drawing d = every_item();
+  EXPECT_FALSE(read_png_request(write_png_request(d, 2)).pdf);
+  const std::string pdf = write_png_request(d, 1, true);
+  EXPECT_TRUE(pdf.starts_with("zelk-png 1\nformat pdf\nscale 1\n"));
+  const PngRequest back = read_png_request(pdf);
+  EXPECT_TRUE(back.pdf);
+  EXPECT_EQ(write_png_request(back.drawing, 1, true), pdf);
+  EXPECT_TRUE(cairo_pdf(back.drawing).starts_with("%PDF-"));
+}
+
 TEST(PngRequest, RefusesTextItCannotRead) {
   const std::string good = write_png_request(every_item(), 2);
   const std::size_t text_at = good.find("\ntext ") + 1;
@@ -93,7 +104,9 @@ TEST(PngRequest, RefusesTextItCannotRead) {
       "",
       "zelk-png 2\n" + good.substr(good.find('\n') + 1),
       good.substr(0, good.size() - 4),  // no end
-      good + "rect 0 0 1 1 - -\n",      // more after the end
+      "zelk-png 1\nformat gif\n" + good.substr(good.find('\n') + 1),
+      "zelk-png 1\nformat pdf\n",
+      good + "rect 0 0 1 1 - -\n",  // more after the end
       good.substr(0, text_at) + "circle 1 2\n" + good.substr(text_at),
       good.substr(0, text_at) + "text 1 2 12 3 0 0 0 0 0 0:\n" + good.substr(text_at),
       good.substr(0, text_at) + "text 1 2 12 0 0 0 0 0 0 999999:ab\n" + good.substr(text_at),
@@ -135,17 +148,23 @@ TEST(PngProgram, AZelkWithoutItSaysSoAndWritesNothing) {
   fs::remove_all(folder);
   fs::create_directories(folder / "bin");
   fs::copy_file(ZELK_PROGRAM, folder / "bin" / "zelk");
-  const std::string run = "cd '" + folder.string() + "' && bin/zelk chart --tables '" + ZELK_DATA +
-                          "' -o chart.png '" + ZELK_DATA + "/regions.csv' 2>err";
-  const int status = std::system(run.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  std::ifstream err(folder / "err");
-  const std::string message{std::istreambuf_iterator<char>(err), {}};
-  EXPECT_NE(message.find("libexec/nuvir/zelk-png, is missing (write SVG instead)"),
-            std::string::npos)
-      << message;
-  EXPECT_FALSE(fs::exists(folder / "chart.png"));
+  for (const std::string format : {"png", "pdf"}) {
+    const std::string run = "cd '" + folder.string() + "' && bin/zelk chart --tables '" +
+                            ZELK_DATA + "' -o chart." + format + " '" + ZELK_DATA +
+                            "/regions.csv' 2>err";
+    const int status = std::system(run.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream err(folder / "err");
+    const std::string message{std::istreambuf_iterator<char>(err), {}};
+    const std::string named = format == "png" ? "PNG" : "PDF";
+    EXPECT_NE(
+        message.find("cannot draw the " + named + ": the program that draws it, " +
+                     folder.string() + "/libexec/nuvir/zelk-png, is missing (write SVG instead)"),
+        std::string::npos)
+        << message;
+    EXPECT_FALSE(fs::exists(folder / ("chart." + format)));
+  }
   const std::string svg = "cd '" + folder.string() + "' && bin/zelk chart --tables '" + ZELK_DATA +
                           "' -o chart.svg '" + ZELK_DATA + "/regions.csv'";
   EXPECT_EQ(std::system(svg.c_str()), 0);

@@ -42,6 +42,7 @@ void write(std::string& out, const Rect& r) {
   out += "<rect";
   if (!r.role.empty()) out += attr("class", r.role);
   if (!r.family.empty()) out += attr("data-family", r.family);
+  if (!r.population.empty()) out += attr("data-population", r.population);
   out += attr("x", num(r.x)) + attr("y", num(r.y)) + attr("width", num(r.width)) +
          attr("height", num(r.height)) + attr("fill", r.fill ? colour(*r.fill) : "none");
   if (r.stroke) out += stroke_attrs(*r.stroke);
@@ -105,7 +106,7 @@ void write(std::string& out, const Marker& m) {
     return;
   }
   char tip[64];
-  std::snprintf(tip, sizeof tip, ": %.4f in %.1f", m.value, m.date);
+  std::snprintf(tip, sizeof tip, ": %.*f in %.1f", m.decimals, m.value, m.date);
   out += "><title>" + escape_xml(m.population + ", " + m.family + ", women " + m.age_group + tip) +
          "</title></path>\n";
 }

@@ -30,6 +30,10 @@ std::string report_figure(double value, int decimals) {
   return s;
 }
 
+std::string probability_figure(double q, double per) {
+  return per == 1 ? report_figure(q, 3) : report_figure(q * per, 1);
+}
+
 namespace {
 
 constexpr std::string_view kStyle = R"(
@@ -66,8 +70,22 @@ figcaption { color: #444; font-size: .9rem; }
 figcaption p { margin: .2rem 0 0; }
 p.error { border-left: 4px solid #b00; padding: .3rem .6rem; background: #fff4f4; }
 p.note { color: #444; font-size: .9rem; }
+section.overview { margin: 0 0 2rem; }
+table.overview td.status { color: #8a3b00; font-style: italic; }
+p.back { margin: 0 0 .4rem; font-size: .85rem; }
+table.overview td { white-space: normal; }
 @media (max-width: 40rem) {
   body { padding: .5rem; font-size: 14px; }
+  /* The input as the family tables fold: the counts first, P(i), S(i) and D(i) under them. */
+  .scroll:has(> table.input) { overflow-x: visible; }
+  table.input, table.input thead, table.input tbody { display: block; width: 100%; }
+  table.input tr { display: grid; grid-template-columns: 5rem repeat(3, minmax(0, 1fr));
+    border-bottom: 1px solid #ddd; }
+  table.input th, table.input td { border: 0; padding: .05rem .3rem; white-space: normal; }
+  table.input tr > :nth-child(1) { grid-area: 1 / 1 / 3 / 2; }
+  table.input tr > :nth-child(n+5) { color: #555; font-size: .85em; }
+  table.input thead tr { background: #f2f2f2; }
+  table.overview th, table.overview td { padding: .15rem .3rem; }
   .families { grid-template-columns: 1fr; }
   /* Each age group in two lines: q(1), 4q1 and q(5) first, the rest under them. */
   .family .scroll { overflow-x: visible; }
@@ -96,6 +114,9 @@ p.note { color: #444; font-size: .9rem; }
   header { display: none; }
   section.population { break-before: page; margin: 0; }
   header + section.population { break-before: auto; }
+  section.overview { break-after: page; margin: 0; }
+  .overview-chart .panel { width: calc((100% - 4mm) / 5); }
+  p.back { display: none; }
   h2 { font-size: 12pt; }
   h3 { font-size: 9.5pt; margin: .7rem 0 .25rem; }
   h4 { font-size: 8.5pt; margin: 0 0 .1rem; }
@@ -167,7 +188,7 @@ std::string outside_cell(std::string_view field, int family, int group, std::str
   const bool above = a.placement == Placement::above_table;
   return "<td class=\"outside\" " + names(field, family, group, population) + " title=\"" +
          escape_xml(outside_table_message(family, group, a, set)) + "\">" +
-         (above ? "above table" : "below table") + "</td>";
+         (above ? "above" : "below") + "</td>";
 }
 
 void facts(std::string& out, const Population& p, const PopulationResult& r,
@@ -238,16 +259,16 @@ void input_table(std::string& out, const Population& p, const PopulationResult& 
 
 // "0.149–0.161": the ends of q(5)'s interval as the report rounds figures; an end outside the
 // table is named so.
-std::string q5_interval_text(const EstimateError& error) {
-  auto end = [](const AgeGroupEstimate& placed) {
-    if (placed.placement == Placement::in_table) return report_figure(placed.q5, 3);
-    return std::string(placed.placement == Placement::above_table ? "above table" : "below table");
+std::string q5_interval_text(const EstimateError& error, double per) {
+  auto end = [per](const AgeGroupEstimate& placed) {
+    if (placed.placement == Placement::in_table) return probability_figure(placed.q5, per);
+    return std::string(placed.placement == Placement::above_table ? "above" : "below");
   };
   return end(error.lower) + "–" + end(error.upper);
 }
 
 void family_table(std::string& out, int family, const PopulationResult& r,
-                  std::string_view population) {
+                  std::string_view population, double per) {
   const Estimates& e = r.estimation.estimates;
   const TableSet set = r.estimation.table_set;
   out += "<div class=\"family\" data-family=\"" + std::string(family_name(family)) + "\">\n<h4>" +
@@ -261,7 +282,7 @@ void family_table(std::string& out, int family, const PopulationResult& r,
     const AgeGroupEstimate& a = e.at(family, g);
     out += "<tr><td>" + age_label(g) + "</td>";
     out += cell("x", family, g, population, std::to_string(vocabulary::age_group(g).x));
-    out += cell("q", family, g, population, report_figure(a.q, 3));
+    out += cell("q", family, g, population, probability_figure(a.q, per));
     out += cell("t", family, g, population, report_figure(round_to_tenth(a.time_reference), 1));
     out += cell("reference_date", family, g, population,
                 report_figure(round_to_tenth(a.reference_date), 1));
@@ -269,12 +290,12 @@ void family_table(std::string& out, int family, const PopulationResult& r,
     const std::string_view fields[3] = {"q1", "q4_1", "q5"};
     for (int m = 0; m < 3; ++m)
       out += a.placement == Placement::in_table
-                 ? cell(fields[m], family, g, population, report_figure(measures[m], 3))
+                 ? cell(fields[m], family, g, population, probability_figure(measures[m], per))
                  : outside_cell(fields[m], family, g, population, a, set);
     if (r.has_errors) {
       if (a.placement == Placement::in_table)
         out += "<td class=\"interval\" " + names("q5_interval", family, g, population) + ">" +
-               q5_interval_text(r.error(family, g)) + "</td>";
+               q5_interval_text(r.error(family, g), per) + "</td>";
       else
         out += "<td class=\"interval\" " + names("q5_interval", family, g, population) + "></td>";
     }
@@ -287,8 +308,9 @@ bool shown(const std::vector<int>& families, int family) {
   return families.empty() || std::find(families.begin(), families.end(), family) != families.end();
 }
 
-void estimates_section(std::string& out, const PopulationResult& r,
-                       const std::vector<int>& families, std::string_view population) {
+void estimates_section(std::string& out, const PopulationResult& r, const PageOptions& page,
+                       std::string_view population) {
+  const std::vector<int>& families = page.families;
   // In the report's order, each model system under its heading, and a heading only above
   // tables of its own.
   std::optional<vocabulary::ModelSystem> open;
@@ -301,7 +323,7 @@ void estimates_section(std::string& out, const PopulationResult& r,
              std::string(names.equations_heading) + " equations)</h3>\n<div class=\"families\">\n";
       open = system;
     }
-    family_table(out, family, r, population);
+    family_table(out, family, r, population, page.per);
   }
   if (open) out += "</div>\n";
   const bool logit = r.conversion == Conversion::logit;
@@ -314,7 +336,9 @@ void estimates_section(std::string& out, const PopulationResult& r,
   else
     out +=
         "q(1), 4q1 and q(5) are read from the family's model life table at the level of q(x); "
-        "an estimate above the highest or below the lowest mortality of the table has none.";
+        "an estimate above the highest or below the lowest mortality of the table has none: "
+        "its cells say above or below, and their titles why.";
+  if (page.per != 1) out += " q(x), q(1), 4q1 and q(5) are shown as deaths per 1,000 births.";
   if (r.has_errors)
     out += " The " + interval_name(r.confidence) +
            " of q(5) holds the ends of that of q(x), from its sampling error under simple "
@@ -325,11 +349,11 @@ void estimates_section(std::string& out, const PopulationResult& r,
 }
 
 // The chart in pieces that flow: a panel to a row on a phone, three to a row printed.
-void chart_figure(std::string& out, const chart::Population& population,
-                  const std::vector<int>& families, const std::string& life_tables,
-                  const PopulationResult& r) {
+void chart_figure(std::string& out, const chart::Population& population, const PageOptions& page,
+                  const std::string& life_tables, const PopulationResult& r) {
   chart::Options options;
-  options.families = families;
+  options.families = page.families;
+  options.per = page.per;
   options.life_tables = life_tables;
   if (r.conversion == Conversion::logit) options.conversion = logit_standard_text(r.standard_e0);
   const chart::Pieces pieces = chart::lay_out_pieces({population}, options);
@@ -338,7 +362,8 @@ void chart_figure(std::string& out, const chart::Population& population,
     out += "<div class=\"panel\">\n" + chart::write_svg(panel, true) + "</div>\n";
   out += "<div class=\"panel legend\">\n" + chart::write_svg(pieces.legend, true) +
          "</div>\n</div>\n<figcaption>q(5) of each age group of women at its reference date, in "
-         "each family.";
+         "each family" +
+         std::string(page.per == 1 ? "." : ", as deaths per 1,000 births.");
   for (const std::string& note : pieces.notes) out += "<p>" + escape_xml(note) + "</p>";
   out += "</figcaption>\n</figure>\n";
 }
@@ -361,12 +386,19 @@ class HtmlWriter : public Writer {
         "surviving of women by age group, placed in the Coale-Demeny and Tessaravendill "
         "model life tables. Model life tables: " +
         escape_xml(life_tables_) + ".</p>\n</header>\n";
+    if (overview())
+      write_overview(out, names, options_.overview, overview_family(options_.families),
+                     options_.per, life_tables_);
   }
 
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
     const std::string label = population_label(p, names_);
-    out += "<section class=\"population\" data-status=\"" + std::string(r.failed ? "error" : "ok") +
-           "\">\n<h2>" + escape_xml(label) + "</h2>\n";
+    out += "<section class=\"population\"";
+    if (overview()) out += " id=\"" + section_id(p.number) + "\"";
+    out += " data-status=\"" + std::string(r.failed ? "error" : "ok") + "\">\n<h2>" +
+           escape_xml(label) + "</h2>\n";
+    if (overview())
+      out += "<p class=\"back\"><a href=\"#" + std::string(kOverviewId) + "\">Overview</a></p>\n";
     facts(out, p, r, names_);
     if (r.failed) {
       out += "<p class=\"error\">Not estimated: " + escape_xml(r.message) + "</p>\n";
@@ -378,14 +410,16 @@ class HtmlWriter : public Writer {
     }
     const std::string population = escape_xml(label);
     input_table(out, p, r, population);
-    estimates_section(out, r, options_.families, population);
-    chart_figure(out, chart_population(p, r, label), options_.families, life_tables_, r);
+    estimates_section(out, r, options_, population);
+    chart_figure(out, chart_population(p, r, label), options_, life_tables_, r);
     out += "</section>\n";
   }
 
   void end(std::string& out) override { out += "</body>\n</html>\n"; }
 
  private:
+  bool overview() const { return options_.overview.rows.size() > 1; }
+
   PageOptions options_;
   std::vector<std::string> names_;
   std::string life_tables_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/page_overview.h"
 #include "batch/writers.h"
 #include "engine/table_set.h"
 
@@ -14,6 +15,9 @@ namespace zelk::analysis {
 struct PageOptions {
   std::vector<int> families;   // the tables and chart panels shown, in order; empty: all nine
   TableSetDescription tables;  // the page names the set its estimates were placed in
+  double per = 1;              // 1000: q's figures as deaths per 1,000 births, to a tenth
+  // A row per population for the overview at the top, when there is more than one.
+  Overview overview;
 };
 
 std::unique_ptr<Writer> make_html_writer(PageOptions options = {});
@@ -24,5 +28,7 @@ double page_bytes(const PageOptions& options);
 // A figure as the report prints it with `decimals` places (halves away from zero, on the
 // exact value), with a zero before the point.
 std::string report_figure(double value, int decimals);
+// A probability as the report rounds it, or (per 1000) deaths per 1,000 births to a tenth.
+std::string probability_figure(double q, double per);
 
 }  // namespace zelk::analysis

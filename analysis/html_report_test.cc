@@ -39,10 +39,10 @@ struct Page {
   std::string report;  // the fixed-layout report of the same populations
 };
 
-Page page_of(const std::vector<std::string>& files) {
+Page page_of(const std::vector<std::string>& files, PageOptions options = {}) {
   LoadedTables tables(ZELK_DATA);
   const auto inputs = open_inputs(files, -1);
-  const auto writer = make_html_writer();
+  const auto writer = make_html_writer(std::move(options));
   Page page;
   writer->begin(page.html, inputs->identifier_names());
   records::StringSink report;
@@ -72,8 +72,8 @@ std::map<std::string, std::string> cells_of(const std::string& html) {
 
 // A report figure as the page writes it: a zero before the point, the table markers as words.
 std::string as_page(std::string figure, bool measure) {
-  if (measure && figure == ".999") return "above table";
-  if (measure && figure == ".000") return "below table";
+  if (measure && figure == ".999") return "above";
+  if (measure && figure == ".000") return "below";
   if (figure.starts_with('.')) figure.insert(0, "0");
   return figure;
 }
@@ -132,6 +132,43 @@ TEST(HtmlPage, ShowsTheReportsFiguresForEverySample) {
     }
     EXPECT_EQ(compared, 7 * (2 * 3 + 9 * 3) + 3 * 7 * 9 * 2);  // main tables, summaries
   }
+}
+
+// Per 1,000 births, every probability is q times 1000 to a tenth; the other figures stay.
+TEST(HtmlPage, PerThousandShowsDeathsPer1000Births) {
+  const std::string file = std::string(ZELK_DATA) + "/CHILD2.DAT";
+  PageOptions per;
+  per.per = 1000;
+  const Page thousand = page_of({file}, per), plain = page_of({file});
+  const auto cells = cells_of(thousand.html), plain_cells = cells_of(plain.html);
+  ASSERT_EQ(cells.size(), plain_cells.size());
+  LoadedTables tables(ZELK_DATA);
+  const auto inputs = open_inputs({file}, -1);
+  Population p;
+  ASSERT_TRUE(inputs->next(p));
+  const Estimates& e = estimate_population(p, tables).estimation.estimates;
+  int compared = 0;
+  for (const auto& [key, text] : cells) {
+    const std::string field = key.substr(0, key.find('/'));
+    const bool probability = field == "q" || field == "q1" || field == "q4_1" || field == "q5";
+    if (!probability || text.ends_with("table")) {
+      EXPECT_EQ(text, plain_cells.at(key)) << key;
+      continue;
+    }
+    const std::string family = key.substr(field.size() + 1, key.rfind('/') - field.size() - 1);
+    int f = 1, g = 1;
+    while (family_name(f) != family) ++f;
+    while (age_group_label(g) != key.substr(key.rfind('/') + 1)) ++g;
+    const AgeGroupEstimate& a = e.at(f, g);
+    const double q = field == "q" ? a.q : field == "q1" ? a.q1 : field == "q4_1" ? a.q4_1 : a.q5;
+    EXPECT_EQ(text, report_figure(q * 1000, 1)) << key;
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d+\.\d)"))) << key << " " << text;
+    ++compared;
+  }
+  EXPECT_GE(compared, 9 * 7 * 2);
+  EXPECT_NE(thousand.html.find("shown as deaths per 1,000 births."), std::string::npos);
+  EXPECT_NE(thousand.html.find(">q(5) per 1,000 births</text>"), std::string::npos);
+  EXPECT_EQ(plain.html.find("per 1,000"), std::string::npos);
 }
 
 class HtmlPageFiles : public ::testing::Test {

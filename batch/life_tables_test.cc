@@ -224,7 +224,7 @@ TEST_F(LifeTables, ReportPageAndChartNameTheSet) {
   EXPECT_NE(page.out.find("Model life tables: the extended set (e0 20 to 100).</p>"),
             std::string::npos);
   EXPECT_NE(page.out.find("title=\"q(1) is below the lowest mortality of the NORTH table of the "
-                          "extended set (e0 100, q(1) 0.00060)\">below table</td>"),
+                          "extended set (e0 100, q(1) 0.00060)\">below</td>"),
             std::string::npos);
   EXPECT_NE(
       page.out.find("<p>Model life tables: the extended set (e0 20 to 100).</p></figcaption>"),

@@ -1,5 +1,5 @@
-// zelk's PNG program: a drawing (as zelk writes it) on standard input, its PNG on standard
-// output. Only zelk starts it; a failure is one line on standard error and status 1.
+// zelk's PNG program: a drawing (as zelk writes it) on standard input, its PNG (or PDF) on
+// standard output. Only zelk starts it; a failure is one line on standard error and status 1.
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,8 +39,12 @@ int main() {
       request.append(buffer, std::size_t(n));
     }
     const zelk::chart::PngRequest r = zelk::chart::read_png_request(request);
-    if (!write_all(STDOUT_FILENO, zelk::chart::cairo_png(r.drawing, r.scale)))
-      throw std::runtime_error(std::string("cannot write the PNG: ") + std::strerror(errno));
+    const std::string bytes =
+        r.pdf ? zelk::chart::cairo_pdf(r.drawing) : zelk::chart::cairo_png(r.drawing, r.scale);
+    if (!write_all(STDOUT_FILENO, bytes))
+      throw std::runtime_error(
+          std::string(r.pdf ? "cannot write the PDF: " : "cannot write the PNG: ") +
+          std::strerror(errno));
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

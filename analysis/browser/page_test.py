@@ -44,7 +44,7 @@ def shown(row, field):
     """What the page should show for a CSV row's field."""
     value = row[field]
     if field in ("q1", "q4_1", "q5") and row["status"] != "ok":
-        return "above table" if row["status"] == "above_table" else "below table"
+        return "above" if row["status"] == "above_table" else "below"
     if field in ("t", "reference_date"):
         return tenth(float(value))
     if field == "x":
@@ -239,9 +239,11 @@ def pdf_outline(pdf):
     return len(pages), height, headings
 
 
-def check_print(browser, url, populations, out):
-    """The page printed on A4 and Letter: a population to a page or two, its title first."""
+def check_print(browser, url, populations, out, name="report", overview=True):
+    """The page printed on A4 and Letter: the overview on a page of its own (when there is
+    more than one population), then a population to a page or two, its title first."""
     failures = []
+    expected = (["Overview"] if overview and len(populations) > 1 else []) + populations
     browser.set_width(1200)
     browser.load(url)
     for paper, (width, height) in PAPERS.items():
@@ -249,14 +251,17 @@ def check_print(browser, url, populations, out):
                                                    "generateDocumentOutline": True,
                                                    "generateTaggedPDF": True})
         pdf = base64.b64decode(printed["data"])
-        with open(os.path.join(out, "report-%s.pdf" % paper.lower()), "wb") as f:
+        with open(os.path.join(out, "%s-%s.pdf" % (name, paper.lower())), "wb") as f:
             f.write(pdf)
         pages, page_height, headings = pdf_outline(pdf)
         titles = [h for h in headings if h[3] == 0]
-        if [t[0] for t in titles] != populations:
-            failures.append("%s: the outline's titles %s are not the populations %s" % (paper, [t[0] for t in titles], populations))
+        if [t[0] for t in titles] != expected:
+            failures.append("%s: the outline's titles %s are not %s" % (paper, [t[0] for t in titles], expected))
             continue
-        if pages > 2 * len(populations):
+        overview_pages = 1 if expected[0] == "Overview" else 0
+        if overview_pages and titles[1][1] != 1:
+            failures.append("%s: the overview takes %d pages" % (paper, titles[1][1]))
+        if pages > 2 * len(populations) + overview_pages:
             failures.append("%s: %d pages for %d populations" % (paper, pages, len(populations)))
         starts = [t[1] for t in titles] + [pages]
         for (title, page, y, _), next_start in zip(titles, starts[1:]):
@@ -270,7 +275,8 @@ def check_print(browser, url, populations, out):
                     failures.append("%s: %r ends page %d, its first part is on the next" % (paper, title, page + 1))
             elif y < MARGIN + 50:
                 failures.append("%s: %r stands at the foot of page %d" % (paper, title, page + 1))
-        print("printed on %s: %d pages for %d populations" % (paper, pages, len(populations)))
+        print("%s printed on %s: %d pages for %d populations%s" % (name, paper, pages, len(populations),
+                                                               " and the overview" if overview_pages else ""))
     return failures
 
 
@@ -295,6 +301,58 @@ def check_print_widths(browser, url, out, name):
         browser.screenshot(os.path.join(out, "%s-print-%s.png" % (name, paper.lower())), pixels)
         browser.call("Emulation.setEmulatedMedia", {"media": ""})
     return failures
+
+
+# Every element (but a chart's insides) within its parent's box, and no box that scrolls or
+# cuts its content sideways.
+OVERFLOWING = """JSON.stringify([...document.body.querySelectorAll('*')].filter(e => {
+  if (e.closest('svg') && e.tagName !== 'svg') return false;
+  const r = e.getBoundingClientRect(), p = e.parentElement.getBoundingClientRect();
+  if (r.width === 0) return false;
+  const out = r.right > p.right + 1 || r.left < p.left - 1;
+  const cut = e.scrollWidth > e.clientWidth + 1 && e.clientWidth > 0;
+  return out || cut;
+}).slice(0, 5).map(e => [e.tagName, e.className, e.textContent.slice(0, 30), e.scrollWidth, e.clientWidth]))"""
+
+
+def check_widths(browser, url, out, name):
+    """At 390, 768 and 1280 pixels and printed, nothing sticks out of its box or scrolls."""
+    failures = []
+    printed = {paper: int((width * 72 - 2 * MARGIN) * 96 / 72) for paper, (width, _) in PAPERS.items()}
+    for where, width in [("%d px" % w, w) for w in (390, 768, 1280)] + [("printed on " + p, w) for p, w in printed.items()]:
+        browser.set_width(width, 844, mobile=width < 500)
+        browser.load(url)
+        browser.call("Emulation.setEmulatedMedia", {"media": "print" if where.startswith("printed") else ""})
+        over = json.loads(browser.evaluate(OVERFLOWING))
+        if over:
+            failures.append("%s %s: cut off or sticking out: %s" % (name, where, over))
+        browser.call("Emulation.setEmulatedMedia", {"media": ""})
+        browser.screenshot(os.path.join(out, "%s-%d.png" % (name, width)), width)
+    return failures
+
+
+OVERVIEW_LINKS = """JSON.stringify((() => {
+  const rows = [...document.querySelectorAll('table.overview tbody tr')];
+  const sections = [...document.querySelectorAll('section.population')];
+  const unresolved = [...document.querySelectorAll('a[href^="#"]')]
+    .map(a => a.getAttribute('href')).filter(h => !document.getElementById(h.slice(1)));
+  const linked = rows.map(r => r.querySelector('a') ? r.querySelector('a').getAttribute('href') : '');
+  const ids = sections.map(s => '#' + s.id);
+  return {rows: rows.length, sections: sections.length, unresolved, inOrder: linked.join() === ids.join(),
+          withoutBack: sections.filter(s => !s.querySelector('a[href="#overview"]')).length};
+})())"""
+
+
+def check_overview(browser, url):
+    """A row per population, each linking to its section in order; each section links back."""
+    browser.set_width(1200)
+    browser.load(url)
+    found = json.loads(browser.evaluate(OVERVIEW_LINKS))
+    if (found["rows"] != found["sections"] or found["rows"] < 2 or found["unresolved"]
+            or not found["inOrder"] or found["withoutBack"]):
+        return ["the overview's links: %s" % found]
+    print("overview: %d rows, every link resolves" % found["rows"])
+    return []
 
 
 CLASHES = """JSON.stringify((() => {
@@ -367,6 +425,24 @@ def write_level_csv(path, scale):
             f.write("Level %g,%s,6,2000,3,%d,%d,%d\n" % (scale, ages[g], women[g], born, round(born * (1 - scale * dead[g]))))
 
 
+def write_many_csv(path, source, count):
+    """`count` populations from those of `source`, taken in turn, each under a name of its own."""
+    with open(source, newline="", encoding="utf-8") as f:
+        reader = csv.DictReader(f)
+        fields, rows = reader.fieldnames, list(reader)
+    groups = {}
+    for row in rows:
+        groups.setdefault((row["region"], row["sex"]), []).append(row)
+    groups = list(groups.values())
+    with open(path, "w", newline="", encoding="utf-8") as f:
+        writer = csv.DictWriter(f, fieldnames=fields)
+        writer.writeheader()
+        for k in range(count):
+            for row in groups[k % len(groups)]:
+                writer.writerow(dict(row, region="%s %d" % (row["region"], k + 1),
+                                     title=("Region %d, %s" % (k + 1, row["sex"])) if row["title"] else ""))
+
+
 def check_chart(browser, url, rows, identifier_names, out):
     browser.set_width(1200)
     browser.load(url)
@@ -408,11 +484,17 @@ def main():
     write_level_csv(high, 35)
     axes = {}
     for name, inputs, options in (("chart-low", [low], ["--family", "WEST"]), ("chart-low-all", [low], []),
-                                  ("chart-high", [high], []), ("chart-mixed-free", [low, high], ["--scales", "free"])):
+                                  ("chart-high", [high], []), ("chart-mixed-free", [low, high], ["--scales", "free"]),
+                                  ("chart-panels", [args.input], ["--panels", "population", "--scales", "free"])):
         axes[name] = os.path.join(out, name + ".svg")
         run(args.zelk, "chart", *common, *options, "-o", axes[name], *inputs)
     chart_log = os.path.join(out, "chart-log.svg")
     run(args.zelk, "chart", *common, "--scale", "log", "-o", chart_log, low, high)
+    many, many_page = os.path.join(out, "twenty.csv"), os.path.join(out, "twenty.html")
+    write_many_csv(many, args.input, 20)
+    run(args.zelk, "report", "--html", *common, "-o", many_page, many)
+    single_page = os.path.join(out, "single.html")
+    run(args.zelk, "report", "--html", *common, "-o", single_page, os.path.join(args.tables, "CHILD1.DAT"))
     levels_page = os.path.join(out, "levels.html")
     run(args.zelk, "report", "--html", *common, "-o", levels_page, low, high, args.input)
     with open(estimates, newline="", encoding="utf-8") as f:
@@ -427,9 +509,20 @@ def main():
         failures = check_page(browser, pathlib.Path(page).as_uri(), rows, identifier_names, out)
         titles = [s["title"] for s in json.loads(browser.evaluate(
             "JSON.stringify([...document.querySelectorAll('section.population h2')].map(h => ({title: h.textContent})))"))]
+        browser.load(pathlib.Path(single_page).as_uri())
+        single_title = json.loads(browser.evaluate(
+            "JSON.stringify(document.querySelector('section.population h2').textContent)"))
         failures += check_print(browser, pathlib.Path(page).as_uri(), titles, out)
-        for name, path in (("report", page), ("levels", levels_page)):
+        for name, path in (("report", page), ("levels", levels_page), ("twenty", many_page)):
             failures += check_print_widths(browser, pathlib.Path(path).as_uri(), out, name)
+            failures += check_widths(browser, pathlib.Path(path).as_uri(), out, name)
+        for path in (page, many_page):
+            failures += check_overview(browser, pathlib.Path(path).as_uri())
+        browser.load(pathlib.Path(many_page).as_uri())
+        many_titles = json.loads(browser.evaluate(
+            "JSON.stringify([...document.querySelectorAll('section.population h2')].map(h => h.textContent))"))
+        failures += check_print(browser, pathlib.Path(many_page).as_uri(), many_titles, out, "twenty")
+        failures += check_print(browser, pathlib.Path(single_page).as_uri(), [single_title], out, "single")
         failures += check_chart(browser, pathlib.Path(chart).as_uri(), rows, identifier_names, out)
         for name, path in axes.items():
             failures += check_axes(browser, pathlib.Path(path).as_uri(), name, out)
