@@ -38,7 +38,7 @@ std::vector<std::string> merge_lonely_strata(ClusterTable& table) {
       notes.push_back("stratum " + clusters[start].stratum +
                       " has one cluster: merged with stratum " + into);
       clusters[start].stratum = into;
-      if (end == clusters.size()) continue;  // now part of the stratum before: done
+      if (end == clusters.size()) break;  // now part of the stratum before it
     }
     start = end;
   }
