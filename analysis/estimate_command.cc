@@ -1,13 +1,11 @@
 // zelk estimate: many data sets in one run, to CSV, JSON or the report.
 #include "analysis/command.h"
+#include "analysis/survey_options.h"
 #include "batch/population.h"
 #include "batch/population_estimation.h"
 #include "batch/population_summary.h"
 #include "batch/writers.h"
 #include "engine/estimation.h"
-#ifdef NUVIR_SURVEY
-#include "analysis/survey_options.h"
-#endif
 
 namespace zelk::analysis {
 
@@ -69,7 +67,6 @@ const std::string_view kHelpEnd =
     "Brass logit shift alpha of q(x) from the standard; every estimate has them, and level and\n"
     "e0 are empty. The column conversion names the way taken.\n"
     "\n"
-#ifdef NUVIR_SURVEY
     "With --survey dhs|mics the FILEs are a survey's own women's files, Stata .dta or SPSS\n"
     "  .sav (told by their bytes): DHS v013 age group, v201 children ever born, v206+v207\n"
     "  dead (sons v202+v204+v206, daughters v203+v205+v207), weight v005/1e6, cluster v021,\n"
@@ -80,7 +77,6 @@ const std::string_view kHelpEnd =
     "  clusters (se_method jackknife; q1_se, q4_1_se and q5_se from the replicates placed\n"
     "  again, deft the jackknife SE of q over its simple-random-sampling SE).\n"
     "\n"
-#endif
     "Exit status: 0 when every population was estimated, 1 when at least one failed its\n"
     "checks (the others are still written), 2 for a usage or file error (nothing written).\n";
 
@@ -89,9 +85,7 @@ std::vector<OptionSpec> estimate_options() {
   specs.insert(specs.end(), kErrorOptions.begin(), kErrorOptions.end());
   specs.insert(specs.end(), kConversionOptions.begin(), kConversionOptions.end());
   specs.insert(specs.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
-#ifdef NUVIR_SURVEY
   specs.insert(specs.end(), kSurveyOptions.begin(), kSurveyOptions.end());
-#endif
   return specs;
 }
 
@@ -149,13 +143,16 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
         parsed.values.at("conversion") != "level")
       throw UsageError("--conversion logit is written as csv or json, not as the report");
     errors.wanted = format != Format::report;
-#ifdef NUVIR_SURVEY
     if (auto survey = read_survey_options(parsed)) {
+#ifdef NUVIR_SURVEY
       command.open = [survey = *survey](const ParsedArgs& args) {
         return open_survey(args.operands, survey);
       };
-    }
+#else
+      // The page reads no survey files: ReadStat is not part of it.
+      throw UsageError("--survey: this build reads no survey files (built without ReadStat)");
 #endif
+    }
   };
   command.body = [&](const CommandInput& in) {
     const bool any_failed =

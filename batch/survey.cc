@@ -15,26 +15,7 @@ namespace zelk::analysis {
 
 namespace {
 
-struct RoleDefault {
-  std::string_view role, dhs, mics;
-};
-
-// Sons and daughters as the survey's birth-history summary counts them: at home, elsewhere,
-// dead.
-constexpr RoleDefault kRoles[] = {
-    {"age_group", "v013", "WAGE"},
-    {"ceb", "v201", "CEB"},
-    {"dead", "v206+v207", "CDEAD"},
-    {"sons", "v202+v204+v206", "CM5A+CM7A+CM9A"},
-    {"daughters", "v203+v205+v207", "CM5B+CM7B+CM9B"},
-    {"sons_dead", "v206", "CM9A"},
-    {"daughters_dead", "v207", "CM9B"},
-    {"weight", "v005", "wmweight"},
-    {"cluster", "v021", "PSU|HH1"},
-    {"stratum", "v022", "stratum"},
-    {"date", "v008", "WDOI"},
-    {"completed", "", "WM17"},
-};
+// In the order of survey_roles().
 enum Role {
   age_group,
   ceb,
@@ -52,21 +33,6 @@ enum Role {
 };
 
 }  // namespace
-
-const std::vector<std::string_view>& survey_roles() {
-  static const std::vector<std::string_view> roles = [] {
-    std::vector<std::string_view> r;
-    for (const RoleDefault& d : kRoles) r.push_back(d.role);
-    return r;
-  }();
-  return roles;
-}
-
-std::string_view survey_default(SurveyKind kind, std::string_view role) {
-  for (const RoleDefault& d : kRoles)
-    if (d.role == role) return kind == SurveyKind::dhs ? d.dhs : d.mics;
-  return {};
-}
 
 namespace {
 
@@ -150,7 +116,7 @@ int column_for(Reading& r, int variable) {
 }
 
 std::string role_spec(const Reading& r, Role role) {
-  const std::string_view name = kRoles[role].role;
+  const std::string_view name = survey_roles()[static_cast<std::size_t>(role)];
   for (const auto& [given, columns] : r.options->variables)
     if (given == name) return columns;
   return std::string(survey_default(r.options->kind, name));
@@ -184,8 +150,9 @@ bool resolve_role(Reading& r, Role role) {
     for (int v : found) r.role_columns[role].push_back(column_for(r, v));
     return true;
   }
-  r.missing = "the file has no variable " + spec + " (" + std::string(kRoles[role].role) +
-              "; --variable " + std::string(kRoles[role].role) + "=COL names another)";
+  r.missing = "the file has no variable " + spec + " (" +
+              std::string(survey_roles()[static_cast<std::size_t>(role)]) + "; --variable " +
+              std::string(survey_roles()[static_cast<std::size_t>(role)]) + "=COL names another)";
   return false;
 }
 
