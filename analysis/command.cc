@@ -351,7 +351,7 @@ int run_command(const CommandSpec& command, const std::vector<std::string>& args
   try {
     RunTables tables(options, program_path(console));
     const std::unique_ptr<PopulationStream> inputs =
-        open_inputs(parsed.operands, console.in, options.csv);
+        command.open ? command.open(parsed) : open_inputs(parsed.operands, console.in, options.csv);
     any_failed = command.body({parsed, console, tables.tables(), *inputs, output_target(parsed),
                                &options.csv, tables.standard()});
   } catch (const ColumnNameError& error) {

@@ -140,6 +140,8 @@ struct CommandSpec {
   std::string help_end;
   // Reads the command's own options; throws UsageError.
   std::function<void(const ParsedArgs&)> read_options = [](const ParsedArgs&) {};
+  // Opens the operands in place of open_inputs (a survey's own files); unset: open_inputs.
+  std::function<std::unique_ptr<PopulationStream>(const ParsedArgs&)> open;
   // Estimates and writes; true when at least one population failed its checks.
   std::function<bool(const CommandInput&)> body;
 };

@@ -1,5 +1,6 @@
 // zelk estimate: many data sets in one run, to CSV, JSON or the report.
 #include "analysis/command.h"
+#include "analysis/survey_options.h"
 #include "batch/population.h"
 #include "batch/population_estimation.h"
 #include "batch/population_summary.h"
@@ -72,6 +73,16 @@ const std::string_view kHelpEnd =
     "Brass logit shift alpha of q(x) from the standard; every estimate has them, and level and\n"
     "e0 are empty. The column conversion names the way taken.\n"
     "\n"
+    "With --survey dhs|mics the FILEs are a survey's own women's files, Stata .dta or SPSS\n"
+    "  .sav (told by their bytes): DHS v013 age group, v201 children ever born, v206+v207\n"
+    "  dead (sons v202+v204+v206, daughters v203+v205+v207), weight v005/1e6, cluster v021,\n"
+    "  stratum v022, interview date v008 (CMC); MICS6 WAGE, CEB, CDEAD (CM5A+CM7A+CM9A,\n"
+    "  CM5B+CM7B+CM9B), weight wmweight, cluster PSU (else HH1), stratum stratum, date WDOI,\n"
+    "  completed interviews WM17 = 1 only. Missing codes leave a woman out, with a count.\n"
+    "  The date is the weighted mean interview date. Errors come from the jackknife over\n"
+    "  clusters (se_method jackknife; q1_se, q4_1_se and q5_se from the replicates placed\n"
+    "  again, deft the jackknife SE of q over its simple-random-sampling SE).\n"
+    "\n"
     "Exit status: 0 when every population was estimated, 1 when at least one failed its\n"
     "checks (the others are still written), 2 for a usage or file error (nothing written).\n";
 
@@ -80,6 +91,7 @@ std::vector<OptionSpec> estimate_options() {
   specs.insert(specs.end(), kErrorOptions.begin(), kErrorOptions.end());
   specs.insert(specs.end(), kConversionOptions.begin(), kConversionOptions.end());
   specs.insert(specs.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
+  specs.insert(specs.end(), kSurveyOptions.begin(), kSurveyOptions.end());
   return specs;
 }
 
@@ -137,6 +149,16 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
         parsed.values.at("conversion") != "level")
       throw UsageError("--conversion logit is written as csv or json, not as the report");
     errors.wanted = format != Format::report;
+    if (auto survey = read_survey_options(parsed)) {
+#ifdef NUVIR_SURVEY
+      command.open = [survey = *survey](const ParsedArgs& args) {
+        return open_survey(args.operands, survey);
+      };
+#else
+      // The page reads no survey files: ReadStat is not part of it.
+      throw UsageError("--survey: this build reads no survey files (built without ReadStat)");
+#endif
+    }
   };
   command.body = [&](const CommandInput& in) {
     const bool any_failed =
@@ -144,7 +166,8 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
                       in, [&] { return make_summary_writer(format, groups); }, jobs, errors)
                 : write_populations(
                       in, [format] { return make_writer(format); }, jobs, errors);
-    if (!in.csv || !in.csv->ids) tell_identifiers(in.inputs.identifier_names(), in.console);
+    if (!command.open && (!in.csv || !in.csv->ids))
+      tell_identifiers(in.inputs.identifier_names(), in.console);
     return any_failed;
   };
   return run_command(command, args, console);

@@ -49,6 +49,9 @@ enum class ColumnId {
   q5_se,
   conversion,
   alpha,
+  q1_se,
+  q4_1_se,
+  se_method,
   status,
   message,
 };
@@ -73,8 +76,9 @@ struct Column {
 // In output order, after the identifier columns. Of the columns added later, life_tables
 // stands after data_type, deft after life_tables, e0 after level, the sampling error of q
 // after q and the interval ends of q(1), 4q1 and q(5), then q5_se, after q5; the conversion
-// and alpha before status, so that the columns before them stay where they were.
-inline constexpr std::array<Column, 38> kColumns = {{
+// and alpha before status, then the jackknife's q1_se and q4_1_se and se_method, so that the
+// columns before them stay where they were.
+inline constexpr std::array<Column, 41> kColumns = {{
     {ColumnId::title, "title", Scope::population, CellKind::text},
     {ColumnId::enumeration_date, "enumeration_date", Scope::population, CellKind::number},
     {ColumnId::sex, "sex", Scope::population, CellKind::text},
@@ -111,6 +115,9 @@ inline constexpr std::array<Column, 38> kColumns = {{
     {ColumnId::q5_se, "q5_se", Scope::estimate, CellKind::number},
     {ColumnId::conversion, "conversion", Scope::population, CellKind::text},
     {ColumnId::alpha, "alpha", Scope::estimate, CellKind::number},
+    {ColumnId::q1_se, "q1_se", Scope::estimate, CellKind::number},
+    {ColumnId::q4_1_se, "q4_1_se", Scope::estimate, CellKind::number},
+    {ColumnId::se_method, "se_method", Scope::population, CellKind::text},
     {ColumnId::status, "status", Scope::estimate, CellKind::text},
     {ColumnId::message, "message", Scope::population, CellKind::text},
 }};
@@ -222,7 +229,11 @@ inline void message_cell(const Population& population, const PopulationResult& r
   const bool ends_in_table = !error || (error->lower.placement == Placement::in_table &&
                                         error->upper.placement == Placement::in_table);
   const bool no_deaths = result.estimation.estimates.proportion_dead[group - 1] == 0;
-  if (a.placement == Placement::in_table && ends_in_table && population.notes.empty() && !no_deaths)
+  const JackknifeErrors* jackknife = result.jackknife.get();
+  const bool replicates_in_table =
+      !jackknife || (jackknife->problem.empty() && !jackknife->at(family, group).replicate_outside);
+  if (a.placement == Placement::in_table && ends_in_table && replicates_in_table &&
+      population.notes.empty() && !no_deaths)
     return sink.empty();
   std::string text;
   auto add = [&text](const std::string& part) {
@@ -234,6 +245,10 @@ inline void message_cell(const Population& population, const PopulationResult& r
   const TableSet set = result.estimation.table_set;
   add(outside_table_message(family, group, a, set));
   if (error) add(interval_ends_message(family, group, a, *error, result.confidence, set));
+  if (jackknife) add(jackknife->problem);
+  if (jackknife && a.placement == Placement::in_table &&
+      jackknife->at(family, group).replicate_outside)
+    add("q1_se, q4_1_se and q5_se unknown: a jackknife replicate's q(x) lies outside the table");
   return text.empty() ? sink.empty() : sink.text(text);
 }
 
@@ -266,6 +281,16 @@ inline void childless_cell(ColumnId column, const Population& population, int fa
     default:
       return sink.empty();
   }
+}
+
+// q(1) and 4q1's standard errors, which only the jackknife gives.
+template <class Sink>
+inline void jackknife_cell(ColumnId column, const PopulationResult& result, int family, int group,
+                           const AgeGroupEstimate& a, Sink& sink) {
+  if (!result.jackknife || !result.has_errors || a.placement != Placement::in_table)
+    return sink.empty();
+  const ReplicateError& r = result.jackknife->at(family, group);
+  return sink.number(column == ColumnId::q1_se ? r.q1_se : r.q4_1_se);
 }
 
 // The cells of the family and age group's estimate itself; the others go on to error_cell and
@@ -322,6 +347,9 @@ template <class Sink>
       return sink.text(placement_status(a.placement));
     case ColumnId::message:
       return message_cell(population, result, family, group, a, error, sink);
+    case ColumnId::q1_se:
+    case ColumnId::q4_1_se:
+      return jackknife_cell(column, result, family, group, a, sink);
     default:
       return error_cell(column, a, error, sink);
   }
@@ -352,7 +380,15 @@ template <class Sink>
     case ColumnId::life_tables:
       return sink.text(table_set_name(e.table_set));
     case ColumnId::deft:
+      // A jackknife's own design factor is that of each estimate.
+      if (result.jackknife)
+        return result.has_errors ? sink.number(result.jackknife->at(family, group).deft)
+                                 : sink.empty();
       return sink.number(result.deft);
+    case ColumnId::se_method:
+      return result.jackknife    ? sink.text("jackknife")
+             : result.has_errors ? sink.text("delta")
+                                 : sink.empty();
     case ColumnId::conversion:
       return sink.text(conversion_name(result.conversion));
     default:

@@ -279,10 +279,13 @@ TEST_F(Conversion, TheSummaryChartAndPageTakeTheConvertedValuesAndSaySo) {
 
   const Process json =
       run_zelk({"estimate", "-f", "json", "--conversion", "logit", "in.csv"}, folder);
-  EXPECT_NE(json.out.find(",\"deft\":1,\"conversion\":\"logit\",\"status\":\"ok\",\"message\":null,"
-                          "\"estimates\":[{\"family\":\"NORTH\""),
+  EXPECT_NE(json.out.find(
+                ",\"deft\":1,\"conversion\":\"logit\",\"se_method\":\"delta\",\"status\":\"ok\","
+                "\"message\":null,"
+                "\"estimates\":[{\"family\":\"NORTH\""),
             std::string::npos);
-  EXPECT_NE(json.out.find(",\"alpha\":" + rows[0].at("alpha") + ",\"status\":\"ok\""),
+  EXPECT_NE(json.out.find(",\"alpha\":" + rows[0].at("alpha") +
+                          ",\"q1_se\":null,\"q4_1_se\":null,\"status\":\"ok\""),
             std::string::npos);
 }
 

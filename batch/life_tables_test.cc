@@ -119,7 +119,7 @@ TEST_F(LifeTables, OutsideEitherSetTheMessageNamesItsEnd) {
                           "0.00060)\"}"),
             std::string::npos);
   EXPECT_NE(json.out.find("\"data_type\":4,\"life_tables\":\"extended\",\"deft\":1,\"conversion\":"
-                          "\"level\",\"status\":\"ok\","
+                          "\"level\",\"se_method\":null,\"status\":\"ok\","
                           "\"message\":null,\"estimates\""),
             std::string::npos);
 }

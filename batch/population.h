@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/field_source.h"
+#include "batch/jackknife.h"
 #include "engine/dataset.h"
 
 namespace zelk::analysis {
@@ -72,6 +73,8 @@ struct Population {
   // Lines for standard error that came with this population: each thing of its file noted
   // once (a row left out, the file's encoding), not once for every population it touches.
   std::vector<std::string> notices;
+  // From a survey's clusters (data holds their totals): the errors are jackknifed.
+  std::shared_ptr<const ClusterTable> clusters;
 };
 
 class PopulationStream {

@@ -104,6 +104,11 @@ PopulationResult estimate_population(const Population& population, TableSource& 
     result.message = one_line(text.text);
     return result;
   }
+  if (population.clusters && errors.wanted) {
+    if (errors.logit) convert_by_logit(population, *errors.logit, result);
+    jackknife_errors(population, tables, errors, result);
+    return result;
+  }
   add_errors(population, tables, errors, result);
   if (errors.logit) convert_by_logit(population, *errors.logit, result);
   return result;

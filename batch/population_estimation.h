@@ -1,6 +1,7 @@
 #pragma once
 // The estimation of one population: the engine's plain results, or why there are none.
 #include <array>
+#include <memory>
 #include <string>
 
 #include "batch/check_message.h"
@@ -43,6 +44,8 @@ struct PopulationResult {
   double deft = 1;  // the population's own, or the option's
   double confidence = 0.95;
   std::array<std::array<EstimateError, kAgeGroups>, kFamilies> errors{};
+  // Of a population with clusters: what the jackknife adds (se_method jackknife).
+  std::shared_ptr<const JackknifeErrors> jackknife;
   const EstimateError& error(int family, int group) const {
     return errors[static_cast<std::size_t>(family - 1)][static_cast<std::size_t>(group - 1)];
   }
