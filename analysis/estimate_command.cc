@@ -4,6 +4,7 @@
 #include "batch/population.h"
 #include "batch/population_estimation.h"
 #include "batch/population_summary.h"
+#include "batch/text.h"
 #include "batch/writers.h"
 #include "engine/estimation.h"
 
@@ -14,6 +15,15 @@ namespace {
 const OptionSpec kFormatOption = {"format", 'f', "FORMAT",
                                   "csv (the default), json, or report: the fixed-layout report of "
                                   "each data set as OUTPUT.RES holds it"};
+
+const OptionSpec kFamilyOption = {"family", 0, "F[,F]",
+                                  "only the rows of these families (NORTH ... WEST, LATIN_AM ... "
+                                  "GENERAL), repeatable; by default all nine"};
+
+const OptionSpec kOutputDelimiterOption = {
+    "output-delimiter", 0, "D",
+    "the delimiter of the CSV written: , (the default) or ; which writes decimal commas, as "
+    "the spreadsheets of many countries read them"};
 
 const OptionSpec kJobsOption = {"jobs", 'j', "N",
                                 "estimate with N threads (default: one per processor, at most 8)"};
@@ -87,7 +97,8 @@ const std::string_view kHelpEnd =
     "checks (the others are still written), 2 for a usage or file error (nothing written).\n";
 
 std::vector<OptionSpec> estimate_options() {
-  std::vector<OptionSpec> specs = {kFormatOption, kSummaryOption, kGroupsOption, kJobsOption};
+  std::vector<OptionSpec> specs = {kFormatOption, kSummaryOption, kGroupsOption,
+                                   kFamilyOption, kJobsOption,    kOutputDelimiterOption};
   specs.insert(specs.end(), kErrorOptions.begin(), kErrorOptions.end());
   specs.insert(specs.end(), kConversionOptions.begin(), kConversionOptions.end());
   specs.insert(specs.end(), kInputOutputOptions.begin(), kInputOutputOptions.end());
@@ -105,67 +116,120 @@ void tell_identifiers(const std::vector<std::string>& names, Console& console) {
   console.err << "zelk: " << line << " (--id names them)\n";
 }
 
-}  // namespace
-
-int estimate_command(const std::vector<std::string>& args, Console& console) {
-  const std::vector<OptionSpec> specs = estimate_options();
+// What `zelk estimate` is asked besides the inputs.
+struct EstimateRequest {
   Format format = Format::csv;
   int jobs = default_jobs();
   ErrorOptions errors;
   bool summary = false;
   GroupRange groups;
+  std::vector<int> families;  // empty: every family
+  CsvStyle style;
+};
+
+Format format_named(const ParsedArgs& parsed) {
+  const auto f = parsed.values.find("format");
+  if (f == parsed.values.end() || f->second == "csv") return Format::csv;
+  if (f->second == "json") return Format::json;
+  if (f->second == "report") return Format::report;
+  throw UsageError("unknown format '" + f->second + "': csv, json or report");
+}
+
+int jobs_named(const std::string& text) {
+  int jobs = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || jobs > 1000) throw UsageError("--jobs needs a number from 1");
+    jobs = jobs * 10 + (c - '0');
+  }
+  if (jobs < 1) throw UsageError("--jobs needs a number from 1");
+  return jobs;
+}
+
+// --family F[,F], repeatable: each family once, in the report's order.
+std::vector<int> families_named(const ParsedArgs& parsed) {
+  std::vector<int> families;
+  const auto f = parsed.all_values.find("family");
+  if (f == parsed.all_values.end()) return families;
+  for (const std::string& value : f->second) {
+    std::string_view rest = value;
+    for (;;) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view name = trim_blanks(rest.substr(0, comma));
+      const int family = family_named(name);
+      if (family == 0) throw UsageError("unknown family '" + std::string(name) + "'");
+      families.push_back(family);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  }
+  return in_report_order(families);
+}
+
+CsvStyle style_named(const ParsedArgs& parsed, Format format) {
+  const auto d = parsed.values.find("output-delimiter");
+  if (d == parsed.values.end()) return {};
+  if (format != Format::csv) throw UsageError("--output-delimiter goes with csv");
+  if (d->second != "," && d->second != ";")
+    throw UsageError("unknown output delimiter '" + d->second + "': , or ;");
+  return {d->second[0]};
+}
+
+EstimateRequest read_request(const ParsedArgs& parsed) {
+  EstimateRequest r;
+  r.format = format_named(parsed);
+  if (const auto j = parsed.values.find("jobs"); j != parsed.values.end())
+    r.jobs = jobs_named(j->second);
+  read_error_options(parsed, r.errors);
+  r.summary = parsed.has("summary");
+  if (r.summary && r.format == Format::report)
+    throw UsageError("--summary is written as csv or json, not as the report");
+  if (const auto g = parsed.values.find("groups"); g != parsed.values.end()) {
+    if (!r.summary) throw UsageError("--groups goes with --summary");
+    r.groups = read_group_range(g->second, "--groups");
+  }
+  if (r.format == Format::report && parsed.has("conversion") &&
+      parsed.values.at("conversion") != "level")
+    throw UsageError("--conversion logit is written as csv or json, not as the report");
+  r.families = families_named(parsed);
+  if (!r.families.empty() && r.format == Format::report)
+    throw UsageError("--family goes with csv or json; the report shows every family");
+  r.style = style_named(parsed, r.format);
+  r.errors.wanted = r.format != Format::report;
+  return r;
+}
+
+}  // namespace
+
+int estimate_command(const std::vector<std::string>& args, Console& console) {
+  const std::vector<OptionSpec> specs = estimate_options();
+  EstimateRequest request;
   CommandSpec command;
   command.name = "estimate";
   command.options = specs;
   command.help = help();
   command.help_end = std::string(kHelpEnd);
   command.read_options = [&](const ParsedArgs& parsed) {
-    if (const auto f = parsed.values.find("format"); f != parsed.values.end()) {
-      if (f->second == "json")
-        format = Format::json;
-      else if (f->second == "report")
-        format = Format::report;
-      else if (f->second != "csv")
-        throw UsageError("unknown format '" + f->second + "': csv, json or report");
-    }
-    if (const auto j = parsed.values.find("jobs"); j != parsed.values.end()) {
-      const std::string& text = j->second;
-      jobs = 0;
-      for (char c : text) {
-        if (c < '0' || c > '9' || jobs > 1000) throw UsageError("--jobs needs a number from 1");
-        jobs = jobs * 10 + (c - '0');
-      }
-      if (jobs < 1) throw UsageError("--jobs needs a number from 1");
-    }
-    read_error_options(parsed, errors);
-    summary = parsed.has("summary");
-    if (summary && format == Format::report)
-      throw UsageError("--summary is written as csv or json, not as the report");
-    if (const auto g = parsed.values.find("groups"); g != parsed.values.end()) {
-      if (!summary) throw UsageError("--groups goes with --summary");
-      groups = read_group_range(g->second, "--groups");
-    }
-    if (format == Format::report && parsed.has("conversion") &&
-        parsed.values.at("conversion") != "level")
-      throw UsageError("--conversion logit is written as csv or json, not as the report");
-    errors.wanted = format != Format::report;
+    request = read_request(parsed);
     if (auto survey = read_survey_options(parsed)) {
 #ifdef NUVIR_SURVEY
       command.open = [survey = *survey](const ParsedArgs& args) {
         return open_survey(args.operands, survey);
       };
 #else
-      // The page reads no survey files: ReadStat is not part of it.
+      // Without ReadStat no survey files are read (the page, or a build not asked for it).
       throw UsageError("--survey: this build reads no survey files (built without ReadStat)");
 #endif
     }
   };
   command.body = [&](const CommandInput& in) {
+    const EstimateRequest& r = request;
     const bool any_failed =
-        summary ? write_populations(
-                      in, [&] { return make_summary_writer(format, groups); }, jobs, errors)
-                : write_populations(
-                      in, [format] { return make_writer(format); }, jobs, errors);
+        r.summary
+            ? write_populations(
+                  in, [&] { return make_summary_writer(r.format, r.groups, r.families, r.style); },
+                  r.jobs, r.errors)
+            : write_populations(
+                  in, [&] { return make_writer(r.format, r.families, r.style); }, r.jobs, r.errors);
     if (!command.open && (!in.csv || !in.csv->ids))
       tell_identifiers(in.inputs.identifier_names(), in.console);
     return any_failed;

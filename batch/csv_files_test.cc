@@ -304,3 +304,42 @@ TEST_F(CsvFiles, RepeatedIdentifiersAreNumbered) {
 
 }  // namespace
 }  // namespace zelk::analysis
+
+namespace zelk::analysis {
+namespace {
+
+// --family keeps the rows of the families named, in the report's order; --output-delimiter ;
+// writes the same fields with semicolons and decimal commas, which zelk reads back as they are.
+TEST_F(CsvFiles, FamiliesAndTheOutputDelimiter) {
+  folder.write("regions.csv", read_file(data_folder() / "regions.csv"));
+  const Process all = zelk({"estimate", "regions.csv"});
+  const Process some = zelk({"estimate", "--family", "west,NORTH", "regions.csv"});
+  ASSERT_EQ(some.status, 0) << some.err;
+  Rows expected;
+  for (const auto& row : csv_rows(all.out))
+    if (row.at("family") == "NORTH" || row.at("family") == "WEST") expected.push_back(row);
+  EXPECT_EQ(csv_rows(some.out), expected);
+  const Process summary = zelk({"estimate", "--summary", "--family", "GENERAL", "regions.csv"});
+  for (const auto& row : csv_rows(summary.out)) EXPECT_EQ(row.at("family"), "GENERAL");
+
+  const Process semicolons = zelk({"estimate", "--output-delimiter", ";", "regions.csv"});
+  ASSERT_EQ(semicolons.status, 0) << semicolons.err;
+  std::string points = semicolons.out;  // no field holds a semicolon or a quote here
+  for (char& c : points) c = c == ',' ? '.' : c == ';' ? ',' : c;
+  const Rows read = csv_rows(points);
+  const Rows plain = csv_rows(all.out);
+  ASSERT_EQ(read.size(), plain.size());
+  for (std::size_t r = 0; r < read.size(); ++r)
+    for (const auto& [column, value] : plain[r])
+      if (column != "title") EXPECT_EQ(read[r].at(column), value) << column << ", row " << r + 1;
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"estimate", "--family", "EASTERN", "regions.csv"},
+        {"estimate", "--family", "WEST", "-f", "report", "regions.csv"},
+        {"estimate", "--output-delimiter", "|", "regions.csv"},
+        {"estimate", "--output-delimiter", ";", "-f", "json", "regions.csv"}})
+    EXPECT_EQ(zelk(bad).status, 2) << bad[2];
+}
+
+}  // namespace
+}  // namespace zelk::analysis

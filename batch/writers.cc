@@ -17,8 +17,12 @@
 namespace zelk::analysis {
 
 void append_csv_field(std::string& out, std::string_view text) {
+  append_csv_field(out, text, ',');
+}
+
+void append_csv_field(std::string& out, std::string_view text, char delimiter) {
   // A loop, not find_first_of, which searches the four characters once for each of the text's.
-  auto plain = [](char c) { return c != ',' && c != '"' && c != '\r' && c != '\n'; };
+  auto plain = [delimiter](char c) { return c != delimiter && c != '"' && c != '\r' && c != '\n'; };
   if (std::all_of(text.begin(), text.end(), plain)) {
     out += text;
     return;
@@ -54,7 +58,8 @@ class EarlierNumbers {
       population_ = 1;
     }
   }
-  void append(std::string& out, double value) {
+  // With `decimal_comma`, the number's point is written as a comma.
+  void append(std::string& out, double value, bool decimal_comma) {
     const auto bits = bits_of(value);
     Place& place = places_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kPlaceBits)];
     if (place.population == population_ && place.bits == bits) {
@@ -63,6 +68,8 @@ class EarlierNumbers {
     }
     const std::size_t at = out.size();
     append_number(out, value);
+    if (decimal_comma)
+      std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), '.', ',');
     place = {bits, static_cast<std::uint32_t>(at - start_), population_,
              static_cast<std::uint32_t>(out.size() - at)};
   }
@@ -83,18 +90,19 @@ class EarlierNumbers {
 
 class CsvRows final : public RowSink {
  public:
-  CsvRows(std::string& out, EarlierNumbers& numbers) : out_(out), numbers_(numbers) {
+  CsvRows(std::string& out, EarlierNumbers& numbers, CsvStyle style)
+      : out_(out), numbers_(numbers), delimiter_(style.delimiter) {
     numbers_.start(out);
   }
   void begin_row() override {}
   void empty(std::size_t column) override { comma(column); }
   void text(std::size_t column, std::string_view value) override {
     comma(column);
-    append_csv_field(out_, value);
+    append_csv_field(out_, value, delimiter_);
   }
   void number(std::size_t column, double value) override {
     comma(column);
-    numbers_.append(out_, value);
+    numbers_.append(out_, value, delimiter_ == ';');
   }
   void integer(std::size_t column, long long value) override {
     comma(column);
@@ -109,32 +117,37 @@ class CsvRows final : public RowSink {
 
  private:
   void comma(std::size_t column) {
-    if (column > 0) out_ += ',';
+    if (column > 0) out_ += delimiter_;
   }
   std::string& out_;
   EarlierNumbers& numbers_;
+  char delimiter_;
 };
 
-void csv_header(std::string& out, const std::vector<std::string>& names) {
+void csv_header(std::string& out, const std::vector<std::string>& names, char delimiter) {
   for (std::size_t c = 0; c < names.size(); ++c) {
-    if (c > 0) out += ',';
-    append_csv_field(out, names[c]);
+    if (c > 0) out += delimiter;
+    append_csv_field(out, names[c], delimiter);
   }
   out += '\n';
 }
 
 class CsvWriter : public Writer {
  public:
+  CsvWriter(const std::vector<int>& families, CsvStyle style)
+      : families_(families), style_(style) {}
   void begin(std::string& out, const std::vector<std::string>& names) override {
-    csv_header(out, output_column_names(Stream::estimates, names));
+    csv_header(out, output_column_names(Stream::estimates, names), style_.delimiter);
   }
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
-    CsvRows rows(out, numbers_);
-    drive_estimate_rows(p, r, rows);
+    CsvRows rows(out, numbers_, style_);
+    drive_estimate_rows(p, r, families_, rows);
   }
   void end(std::string&) override {}
 
  private:
+  std::vector<int> families_;
+  CsvStyle style_;
   EarlierNumbers numbers_;
 };
 
@@ -261,6 +274,7 @@ class JsonEstimateRows final : public RowSink {
 
 class JsonWriter : public Writer {
  public:
+  explicit JsonWriter(const std::vector<int>& families) : families_(families) {}
   void begin(std::string& out, const std::vector<std::string>& names) override {
     keys_ = json_keys(Stream::estimates, names);
     out += '[';
@@ -270,12 +284,13 @@ class JsonWriter : public Writer {
     out += first ? "\n{" : ",\n{";
     estimates_.clear();
     JsonEstimateRows rows(out, estimates_, keys_, r.failed);
-    drive_estimate_rows(p, r, rows);
+    drive_estimate_rows(p, r, families_, rows);
     rows.finish();
   }
   void end(std::string& out) override { out += "\n]\n"; }
 
  private:
+  std::vector<int> families_;
   std::vector<std::string> keys_;
   std::string estimates_;
 };
@@ -327,18 +342,21 @@ class ReportWriter : public Writer {
 
 class SummaryCsvWriter : public Writer {
  public:
-  explicit SummaryCsvWriter(const GroupRange& groups) : groups_(groups) {}
+  SummaryCsvWriter(const GroupRange& groups, const std::vector<int>& families, CsvStyle style)
+      : groups_(groups), families_(families), style_(style) {}
   void begin(std::string& out, const std::vector<std::string>& names) override {
-    csv_header(out, output_column_names(Stream::summary, names));
+    csv_header(out, output_column_names(Stream::summary, names), style_.delimiter);
   }
   void population(std::string& out, const Population& p, const PopulationResult& r, bool) override {
-    CsvRows rows(out, numbers_);
-    drive_summary_rows(p, r, groups_, rows);
+    CsvRows rows(out, numbers_, style_);
+    drive_summary_rows(p, r, groups_, families_, rows);
   }
   void end(std::string&) override {}
 
  private:
   GroupRange groups_;
+  std::vector<int> families_;
+  CsvStyle style_;
   EarlierNumbers numbers_;
 };
 
@@ -371,7 +389,8 @@ class JsonObjectRows final : public RowSink {
 
 class SummaryJsonWriter : public Writer {
  public:
-  explicit SummaryJsonWriter(const GroupRange& groups) : groups_(groups) {}
+  SummaryJsonWriter(const GroupRange& groups, const std::vector<int>& families)
+      : groups_(groups), families_(families) {}
   void begin(std::string& out, const std::vector<std::string>& names) override {
     keys_ = json_keys(Stream::summary, names);
     out += '[';
@@ -379,30 +398,42 @@ class SummaryJsonWriter : public Writer {
   void population(std::string& out, const Population& p, const PopulationResult& r,
                   bool first) override {
     JsonObjectRows rows(out, keys_, first);
-    drive_summary_rows(p, r, groups_, rows);
+    drive_summary_rows(p, r, groups_, families_, rows);
   }
   void end(std::string& out) override { out += "\n]\n"; }
 
  private:
   GroupRange groups_;
+  std::vector<int> families_;
   std::vector<std::string> keys_;
 };
 
 }  // namespace
 
-std::unique_ptr<Writer> make_summary_writer(Format format, const GroupRange& groups) {
-  if (format == Format::json) return std::make_unique<SummaryJsonWriter>(groups);
-  return std::make_unique<SummaryCsvWriter>(groups);
+namespace {
+
+const std::vector<int>& or_every_family(const std::vector<int>& families) {
+  return families.empty() ? report_families() : families;
 }
 
-std::unique_ptr<Writer> make_writer(Format format) {
+}  // namespace
+
+std::unique_ptr<Writer> make_summary_writer(Format format, const GroupRange& groups,
+                                            const std::vector<int>& families, CsvStyle style) {
+  const std::vector<int>& shown = or_every_family(families);
+  if (format == Format::json) return std::make_unique<SummaryJsonWriter>(groups, shown);
+  return std::make_unique<SummaryCsvWriter>(groups, shown, style);
+}
+
+std::unique_ptr<Writer> make_writer(Format format, const std::vector<int>& families,
+                                    CsvStyle style) {
   switch (format) {
     case Format::json:
-      return std::make_unique<JsonWriter>();
+      return std::make_unique<JsonWriter>(or_every_family(families));
     case Format::report:
       return std::make_unique<ReportWriter>();
     default:
-      return std::make_unique<CsvWriter>();
+      return std::make_unique<CsvWriter>(or_every_family(families), style);
   }
 }
 

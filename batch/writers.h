@@ -26,14 +26,26 @@ class Writer {
   virtual void end(std::string& out) = 0;
 };
 
-std::unique_ptr<Writer> make_writer(Format format);
+// How a CSV is written: commas, or semicolons with decimal commas, as the spreadsheets of
+// countries that write 0,5 read them.
+struct CsvStyle {
+  char delimiter = ',';
+};
+
+// The rows of `families` (in the report's order; every family when empty).
+std::unique_ptr<Writer> make_writer(Format format, const std::vector<int>& families = {},
+                                    CsvStyle style = {});
 
 struct GroupRange;
 // The summary per population and family (population_summary.h), in CSV or JSON (one object
 // per row).
-std::unique_ptr<Writer> make_summary_writer(Format format, const GroupRange& groups);
+std::unique_ptr<Writer> make_summary_writer(Format format, const GroupRange& groups,
+                                            const std::vector<int>& families = {},
+                                            CsvStyle style = {});
 
-// A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a line end.
+// A CSV field: quoted, with its quotes doubled, when it holds a comma (or the delimiter
+// given), a quote or a line end.
 void append_csv_field(std::string& out, std::string_view text);
+void append_csv_field(std::string& out, std::string_view text, char delimiter);
 
 }  // namespace zelk::analysis
