@@ -252,24 +252,36 @@ inline void message_cell(const Population& population, const PopulationResult& r
   return text.empty() ? sink.empty() : sink.text(text);
 }
 
+// The cells of the family and age group themselves, the same whether or not the group has an
+// estimate; false for any other column.
+template <class Sink>
+inline bool age_group_cell(ColumnId column, int family, int group, const Estimation& e,
+                           Sink& sink) {
+  const auto i = static_cast<std::size_t>(group - 1);
+  switch (column) {
+    case ColumnId::family:
+      return sink.text(family_name(family)), true;
+    case ColumnId::equations:
+      return sink.text(vocabulary::system_names(vocabulary::family(family).system).equations), true;
+    case ColumnId::age_group:
+      return sink.text(age_group_label(group)), true;
+    case ColumnId::x:
+      return sink.integer(vocabulary::age_group(group).x), true;
+    case ColumnId::P:
+      return sink.number(e.averages.parity[i]), true;
+    case ColumnId::S:
+      return sink.number(e.averages.surviving[i]), true;
+    default:
+      return false;
+  }
+}
+
 // An age group without children ever born: who and what it is, but no estimate.
 template <class Sink>
 inline void childless_cell(ColumnId column, const Population& population, int family, int group,
                            const Estimation& e, Sink& sink) {
-  const auto i = static_cast<std::size_t>(group - 1);
+  if (age_group_cell(column, family, group, e, sink)) return;
   switch (column) {
-    case ColumnId::family:
-      return sink.text(family_name(family));
-    case ColumnId::equations:
-      return sink.text(vocabulary::system_names(vocabulary::family(family).system).equations);
-    case ColumnId::age_group:
-      return sink.text(age_group_label(group));
-    case ColumnId::x:
-      return sink.integer(vocabulary::age_group(group).x);
-    case ColumnId::P:
-      return sink.number(e.averages.parity[i]);
-    case ColumnId::S:
-      return sink.number(e.averages.surviving[i]);
     case ColumnId::status:
       return sink.text("no_estimate");
     case ColumnId::message: {
@@ -307,19 +319,8 @@ template <class Sink>
   const bool logit = result.conversion == Conversion::logit;
   const EstimateError* error = result.has_errors ? &result.error(family, group) : nullptr;
   if (e.childless[i]) return childless_cell(column, population, family, group, e, sink);
+  if (age_group_cell(column, family, group, e, sink)) return;
   switch (column) {
-    case ColumnId::family:
-      return sink.text(family_name(family));
-    case ColumnId::equations:
-      return sink.text(vocabulary::system_names(vocabulary::family(family).system).equations);
-    case ColumnId::age_group:
-      return sink.text(age_group_label(group));
-    case ColumnId::x:
-      return sink.integer(vocabulary::age_group(group).x);
-    case ColumnId::P:
-      return sink.number(e.averages.parity[i]);
-    case ColumnId::S:
-      return sink.number(e.averages.surviving[i]);
     case ColumnId::D:
       return sink.number(e.estimates.proportion_dead[i]);
     case ColumnId::k:
