@@ -270,14 +270,6 @@ RunOptions run_options(const ParsedArgs& args) {
   return options;
 }
 
-std::filesystem::path find_tables(const ParsedArgs& args, const Console& console) {
-  RunOptions options;
-  options.life_tables = named_set(args);
-  if (const auto given = args.values.find("tables"); given != args.values.end())
-    options.tables = given->second;
-  return analysis::find_tables(options, program_path(console));
-}
-
 const std::array<OptionSpec, 2> kErrorOptions = {{
     {"deft", 0, "X",
      "the design factor of the samples, by which the standard errors are multiplied "

@@ -98,13 +98,6 @@ extern const std::array<OptionSpec, 3> kConversionOptions;
 // command has them). Throws UsageError.
 RunOptions run_options(const ParsedArgs& args);
 
-// The folder of the model life tables. --tables DIR: DIR, of whichever set it holds (it must
-// be the one --life-tables names, when given). Otherwise the set --life-tables names (1983
-// by default) installed with zelk (share/nuvir/tables, or share/nuvir/tables-extended,
-// beside the program's folder), else in the program's own folder, else in the current
-// directory. Throws FileError when none holds them; UsageError for an unknown set.
-std::filesystem::path find_tables(const ParsedArgs& args, const Console& console);
-
 // --deft X and --confidence C, of the commands that show sampling errors.
 extern const std::array<OptionSpec, 2> kErrorOptions;
 // Reads them into `errors`: a deft above 0, a confidence strictly between 0 and 1. Throws
