@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -71,6 +72,16 @@ inline std::vector<std::map<std::string, std::string>> csv_rows(const std::strin
   }
   ::close(fd);
   return rows;
+}
+
+// A number of a CSV row, as zelk writes it: the whole field must read.
+inline double field_number(const std::map<std::string, std::string>& row,
+                           const std::string& column) {
+  const std::string& text = row.at(column);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << column << " " << text;
+  return value;
 }
 
 inline const std::filesystem::path& data_folder() {

@@ -4,31 +4,24 @@
 #include <charconv>
 #include <sstream>
 
+#include "batch/batch_test_support.h"
 #include "batch/columns.h"
 #include "batch/population_estimation.h"
-#include "batch/batch_test_support.h"
 #include "batch/text.h"
 #include "engine/checks.h"
+#include "engine/placement.h"
 #include "engine/report.h"
 #include "engine/run.h"
-#include "engine/placement.h"
 
 namespace zelk::analysis {
 namespace {
 
 using testing::csv_rows;
 using testing::data_folder;
+using testing::field_number;
 using testing::run_zelk;
 using testing::TempFolder;
 using Row = std::map<std::string, std::string>;
-
-double number(const Row& row, const std::string& column) {
-  const std::string& text = row.at(column);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << column << " " << text;
-  return value;
-}
 
 int family_number(const std::string& name) {
   for (int f = 1; f <= 9; ++f)
@@ -53,23 +46,23 @@ std::string report_from_csv(const std::vector<Row>& rows, const RunRecord& data)
     const auto i = static_cast<std::size_t>(g - 1);
     EXPECT_EQ(row.at("equations"), f >= kFirstCoaleDemeny ? "trussell" : "palloni-heligman");
     EXPECT_EQ(row.at("x"), std::to_string(exact_age(g)));
-    in.mean_age = number(row, "mean_age");
+    in.mean_age = field_number(row, "mean_age");
     in.mean_age_default = row.at("mean_age_default") == "TRUE";
-    in.averages.parity[i] = number(row, "P");
-    in.averages.surviving[i] = number(row, "S");
-    in.estimates.proportion_dead[i] = number(row, "D");
+    in.averages.parity[i] = field_number(row, "P");
+    in.averages.surviving[i] = field_number(row, "S");
+    in.estimates.proportion_dead[i] = field_number(row, "D");
     AgeGroupEstimate& a = in.estimates.at(f, g);
-    a.q = number(row, "q");
-    a.time_reference = round_to_tenth(number(row, "t"));
-    a.reference_date = round_to_tenth(number(row, "reference_date"));
-    EXPECT_NEAR(number(row, "reference_date"), number(row, "enumeration_date") - number(row, "t"),
-                1e-9);
+    a.q = field_number(row, "q");
+    a.time_reference = round_to_tenth(field_number(row, "t"));
+    a.reference_date = round_to_tenth(field_number(row, "reference_date"));
+    EXPECT_NEAR(field_number(row, "reference_date"),
+                field_number(row, "enumeration_date") - field_number(row, "t"), 1e-9);
     const std::string& status = row.at("status");
     if (status == "ok") {
-      a.q1 = number(row, "q1");
-      a.q4_1 = number(row, "q4_1");
-      a.q5 = number(row, "q5");
-      const double level = number(row, "level");
+      a.q1 = field_number(row, "q1");
+      a.q4_1 = field_number(row, "q4_1");
+      a.q5 = field_number(row, "q5");
+      const double level = field_number(row, "level");
       EXPECT_GE(level, first_level(f));
       EXPECT_LE(level, first_level(f) + table_rows(f) - 1);
     } else {

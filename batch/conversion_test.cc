@@ -16,6 +16,7 @@ namespace zelk::analysis {
 namespace {
 
 using testing::csv_rows;
+using testing::field_number;
 using testing::Process;
 using testing::run_zelk;
 using testing::TempFolder;
@@ -41,14 +42,6 @@ const std::string kInput = "region,age_group,month,year,sex,women,ceb,dead\n" +
                            population("Male", "male", 0.1) + population("Female", "female", 0.09) +
                            population("Both", "both", 0.12) + population("Low", "both", 0.004) +
                            population("High", "both", 0.55);
-
-double number(const CsvRow& row, const std::string& column) {
-  const std::string& t = row.at(column);
-  double v = 0;
-  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
-  EXPECT_TRUE(error == std::errc() && end == t.data() + t.size()) << column << " '" << t << "'";
-  return v;
-}
 
 int sex_code(const std::string& word) {
   return word == "male" ? 1 : word == "female" ? 2 : 3;
@@ -97,7 +90,7 @@ std::size_t age_index(const CsvRow& row) {
 void expect_converted(const CsvRow& row, const std::array<double, 7>& s, const std::string& where) {
   const std::size_t i = age_index(row);
   auto near = [&](const std::string& column, double expected) {
-    EXPECT_NEAR(number(row, column), expected, 1e-13 + 1e-12 * std::abs(expected))
+    EXPECT_NEAR(field_number(row, column), expected, 1e-13 + 1e-12 * std::abs(expected))
         << where << " " << column;
   };
   auto convert = [&](double q, const std::string& suffix) {
@@ -108,12 +101,12 @@ void expect_converted(const CsvRow& row, const std::array<double, 7>& s, const s
     near("q4_1" + suffix, (q5 - q1) / (1 - q1));
     return std::pair{alpha, q5};
   };
-  const double q = number(row, "q");
+  const double q = field_number(row, "q");
   const auto [alpha, q5] = convert(q, "");
   near("alpha", alpha);
-  convert(number(row, "q_lower"), "_lower");
-  convert(number(row, "q_upper"), "_upper");
-  near("q5_se", number(row, "q_se") * q5 * (1 - q5) / (q * (1 - q)));
+  convert(field_number(row, "q_lower"), "_lower");
+  convert(field_number(row, "q_upper"), "_upper");
+  near("q5_se", field_number(row, "q_se") * q5 * (1 - q5) / (q * (1 - q)));
   EXPECT_EQ(row.at("conversion"), "logit") << where;
   EXPECT_EQ(row.at("status"), "ok") << where;
   EXPECT_EQ(row.at("message"), "") << where;
@@ -209,7 +202,7 @@ TEST_F(Conversion, ASexRatioAtBirthPlacesBothSexesInTheCombinedTable) {
         const int family = family_named(r.at("family"));
         const int group = static_cast<int>(age_index(r)) + 1;
         AgeGroupEstimate a;
-        a.q = number(r, "q");
+        a.q = field_number(r, "q");
         place_estimate(family, combined(folder_of_set, family, srb), group, a);
         if (a.placement != Placement::in_table) {
           EXPECT_NE(r.at("status"), "ok") << at;
@@ -221,7 +214,8 @@ TEST_F(Conversion, ASexRatioAtBirthPlacesBothSexesInTheCombinedTable) {
                                             {"q1", a.q1},
                                             {"q4_1", a.q4_1},
                                             {"q5", a.q5}})
-          EXPECT_NEAR(number(r, column), value, 1e-12 * std::abs(value)) << at << " " << column;
+          EXPECT_NEAR(field_number(r, column), value, 1e-12 * std::abs(value))
+              << at << " " << column;
         if (set == "1983") differ += r.at("q5") != shipped[n].at("q5");
       }
       if (set == "1983") {
@@ -247,8 +241,8 @@ TEST_F(Conversion, TheSummaryChartAndPageTakeTheConvertedValuesAndSaySo) {
     for (const CsvRow& r : rows)
       if (r.at("region") == s.at("region") && r.at("family") == s.at("family") &&
           r.at("x") != "1" && std::stoi(r.at("x")) <= 10)
-        sum += number(r, "q5");
-    EXPECT_NEAR(number(s, "q5"), sum / 4, 1e-15) << s.at("region") << " " << s.at("family");
+        sum += field_number(r, "q5");
+    EXPECT_NEAR(field_number(s, "q5"), sum / 4, 1e-15) << s.at("region") << " " << s.at("family");
   }
   EXPECT_EQ(estimate({"--summary"})[0].at("conversion"), "level");
 

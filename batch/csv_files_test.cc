@@ -330,8 +330,11 @@ TEST_F(CsvFiles, FamiliesAndTheOutputDelimiter) {
   const Rows plain = csv_rows(all.out);
   ASSERT_EQ(read.size(), plain.size());
   for (std::size_t r = 0; r < read.size(); ++r)
-    for (const auto& [column, value] : plain[r])
-      if (column != "title") EXPECT_EQ(read[r].at(column), value) << column << ", row " << r + 1;
+    for (const auto& [column, value] : plain[r]) {
+      if (column != "title") {
+        EXPECT_EQ(read[r].at(column), value) << column << ", row " << r + 1;
+      }
+    }
 
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"estimate", "--family", "EASTERN", "regions.csv"},

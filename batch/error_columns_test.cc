@@ -15,6 +15,7 @@ namespace {
 
 using testing::csv_rows;
 using testing::data_folder;
+using testing::field_number;
 using testing::Process;
 using testing::run_zelk;
 using testing::TempFolder;
@@ -29,14 +30,6 @@ const double kDead[7] = {14, 63, 131, 187, 240, 283, 297};
 std::string text(double v) {
   char digits[32];
   return std::string(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
-}
-
-double number(const CsvRow& row, const std::string& column) {
-  const std::string& t = row.at(column);
-  double v = 0;
-  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
-  EXPECT_TRUE(error == std::errc() && end == t.data() + t.size()) << column << " '" << t << "'";
-  return v;
 }
 
 // The same counts as each data type gives them, one population per data type (the region
@@ -96,29 +89,31 @@ TEST_F(ErrorColumns, EveryDataTypeOfTheSameCountsGivesTheSameErrors) {
   for (const std::string family : {"NORTH", "WEST", "LATIN_AM", "GENERAL"})
     for (const char* group : kGroups) {
       const CsvRow& first = rows.at("T1 " + family + " " + group);
-      const double q = number(first, "q"), se = number(first, "q_se");
+      const double q = field_number(first, "q"), se = field_number(first, "q_se");
       EXPECT_GT(se, 0);
       // The interval is symmetric on the logit scale, z q_se / (q (1 - q)) each way.
       auto logit = [](double v) { return std::log(v / (1 - v)); };
-      EXPECT_NEAR(logit(number(first, "q_upper")) - logit(q), z * se / (q * (1 - q)), 1e-9);
-      EXPECT_NEAR(logit(q) - logit(number(first, "q_lower")), z * se / (q * (1 - q)), 1e-9);
+      EXPECT_NEAR(logit(field_number(first, "q_upper")) - logit(q), z * se / (q * (1 - q)), 1e-9);
+      EXPECT_NEAR(logit(q) - logit(field_number(first, "q_lower")), z * se / (q * (1 - q)), 1e-9);
       // The ends placed in the table fall on either side of the estimate's measures.
       for (const std::string m : {"q1", "q4_1", "q5"}) {
         if (!first.at(m + "_lower").empty()) {
-          EXPECT_LT(number(first, m + "_lower"), number(first, m));
+          EXPECT_LT(field_number(first, m + "_lower"), field_number(first, m));
         }
         if (!first.at(m + "_upper").empty()) {
-          EXPECT_GT(number(first, m + "_upper"), number(first, m));
+          EXPECT_GT(field_number(first, m + "_upper"), field_number(first, m));
         }
       }
-      EXPECT_GT(number(first, "q5_se"), 0);
+      EXPECT_GT(field_number(first, "q5_se"), 0);
       for (const std::string type : {"T2", "T3", "T4", "T5"}) {
         const CsvRow& other = rows.at(type + " " + family + " " + group);
         for (const std::string& c : kErrorColumns) {
           const std::string where = type + " " + family + " " + group + " " + c;
           ASSERT_EQ(other.at(c).empty(), first.at(c).empty()) << where;
           if (!first.at(c).empty()) {
-            EXPECT_NEAR(number(other, c), number(first, c), 1e-9 * number(first, c)) << where;
+            EXPECT_NEAR(field_number(other, c), field_number(first, c),
+                        1e-9 * field_number(first, c))
+                << where;
           }
         }
       }
@@ -152,10 +147,10 @@ TEST_F(ErrorColumns, TheDesignFactorMultipliesTheErrorsAndAPopulationsOwnWins) {
     const auto rows = estimate(c.options, counts_csv({1}, true, c.column));
     for (const auto& [where, row] : rows) {
       const CsvRow& base = plain.at(where);
-      EXPECT_EQ(number(row, "deft"), c.deft) << where;
-      EXPECT_NEAR(number(row, "q_se"), c.deft * number(base, "q_se"), 1e-15) << where;
-      EXPECT_NEAR(number(row, "q5_se"), c.deft * number(base, "q5_se"), 1e-15) << where;
-      EXPECT_LT(number(row, "q_lower"), number(base, "q_lower")) << where;
+      EXPECT_EQ(field_number(row, "deft"), c.deft) << where;
+      EXPECT_NEAR(field_number(row, "q_se"), c.deft * field_number(base, "q_se"), 1e-15) << where;
+      EXPECT_NEAR(field_number(row, "q5_se"), c.deft * field_number(base, "q5_se"), 1e-15) << where;
+      EXPECT_LT(field_number(row, "q_lower"), field_number(base, "q_lower")) << where;
       EXPECT_EQ(row.at("q"), base.at("q")) << where;
     }
   }
@@ -168,8 +163,8 @@ TEST_F(ErrorColumns, TheConfidenceSetsTheWidthOnTheLogitScale) {
   for (const auto& [where, row] : narrow) {
     const CsvRow& base = wide.at(where);
     EXPECT_EQ(row.at("q_se"), base.at("q_se"));
-    const double ratio = (logit(number(row, "q_upper")) - logit(number(row, "q"))) /
-                         (logit(number(base, "q_upper")) - logit(number(base, "q")));
+    const double ratio = (logit(field_number(row, "q_upper")) - logit(field_number(row, "q"))) /
+                         (logit(field_number(base, "q_upper")) - logit(field_number(base, "q")));
     EXPECT_NEAR(ratio, normal_z(0.8) / normal_z(0.95), 1e-9) << where;
   }
 }
@@ -208,8 +203,8 @@ TEST_F(ErrorColumns, AnEndOutsideTheTableIsEmptyAndNamed) {
   // Both ends of one, in full.
   const CsvRow& r = rows.at("T1 NORTH 15-19");
   char lower[16], upper[16];
-  std::snprintf(lower, sizeof lower, "%.5f", number(r, "q_lower"));
-  std::snprintf(upper, sizeof upper, "%.5f", number(r, "q_upper"));
+  std::snprintf(lower, sizeof lower, "%.5f", field_number(r, "q_lower"));
+  std::snprintf(upper, sizeof upper, "%.5f", field_number(r, "q_upper"));
   EXPECT_EQ(r.at("message"), "the lower end of its 95% interval, q(1) " + std::string(lower) +
                                  ", is below the lowest mortality of the NORTH table (level 25, "
                                  "q(1) 0.00922); the upper end of its 95% interval, q(1) " +
@@ -283,13 +278,13 @@ void check_summary(const std::vector<CsvRow>& estimates, const std::vector<CsvRo
       while (r->at("age_group") != kGroups[group - 1]) ++group;
       if (group < first || group > last || r->at("status") != "ok") continue;
       ++n;
-      date += number(*r, "reference_date");
-      q1 += number(*r, "q1");
-      q5 += number(*r, "q5");
+      date += field_number(*r, "reference_date");
+      q1 += field_number(*r, "q1");
+      q5 += field_number(*r, "q5");
       if (r->at("q5_se").empty())
         errors = false;
       else
-        squares += number(*r, "q5_se") * number(*r, "q5_se");
+        squares += field_number(*r, "q5_se") * field_number(*r, "q5_se");
     }
     const std::string where = key(s) + " " + s.at("family");
     EXPECT_EQ(s.at("groups"), std::string(kGroups[first - 1]) + ".." + kGroups[last - 1]);
@@ -304,19 +299,19 @@ void check_summary(const std::vector<CsvRow>& estimates, const std::vector<CsvRo
       continue;
     }
     EXPECT_EQ(s.at("status"), n == last - first + 1 ? "ok" : "partial") << where;
-    EXPECT_NEAR(number(s, "reference_date"), date / n, 1e-9) << where;
-    EXPECT_NEAR(number(s, "q1"), q1 / n, 1e-15) << where;
-    EXPECT_NEAR(number(s, "q5"), q5 / n, 1e-15) << where;
+    EXPECT_NEAR(field_number(s, "reference_date"), date / n, 1e-9) << where;
+    EXPECT_NEAR(field_number(s, "q1"), q1 / n, 1e-15) << where;
+    EXPECT_NEAR(field_number(s, "q5"), q5 / n, 1e-15) << where;
     q5_of[key(s) + "|" + s.at("family")] = q5 / n;
     if (!errors) {
       EXPECT_EQ(s.at("q5_se"), "") << where;
       continue;
     }
     const double se = std::sqrt(squares) / n;
-    EXPECT_NEAR(number(s, "q5_se"), se, 1e-15) << where;
+    EXPECT_NEAR(field_number(s, "q5_se"), se, 1e-15) << where;
     const Interval i = logit_interval(q5 / n, se, z);
-    EXPECT_NEAR(number(s, "q5_lower"), i.lower, 1e-12) << where;
-    EXPECT_NEAR(number(s, "q5_upper"), i.upper, 1e-12) << where;
+    EXPECT_NEAR(field_number(s, "q5_lower"), i.lower, 1e-12) << where;
+    EXPECT_NEAR(field_number(s, "q5_upper"), i.upper, 1e-12) << where;
   }
   EXPECT_EQ(failed_rows, failed.size());
   // The range of the model system: its families' mean q(5).
@@ -340,8 +335,8 @@ void check_summary(const std::vector<CsvRow>& estimates, const std::vector<CsvRo
       EXPECT_NE(s.at("message").find("of them has a mean q(5)"), std::string::npos);
       continue;
     }
-    EXPECT_NEAR(number(s, "system_q5_min"), low, 1e-15);
-    EXPECT_NEAR(number(s, "system_q5_max"), high, 1e-15);
+    EXPECT_NEAR(field_number(s, "system_q5_min"), low, 1e-15);
+    EXPECT_NEAR(field_number(s, "system_q5_max"), high, 1e-15);
   }
 }
 

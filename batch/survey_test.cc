@@ -12,6 +12,7 @@ namespace zelk::analysis {
 namespace {
 
 using testing::csv_rows;
+using testing::field_number;
 using testing::Process;
 using testing::run_zelk;
 using testing::TempFolder;
@@ -165,9 +166,6 @@ class Survey : public ::testing::Test {
     full.insert(full.end(), args.begin(), args.end());
     return run_zelk(full, folder);
   }
-  double number(const std::map<std::string, std::string>& row, const std::string& column) {
-    return std::stod(row.at(column));
-  }
 };
 
 // The mean interview date is CMC 1421 (2018 May): month 5 of 2018.
@@ -219,14 +217,15 @@ TEST_F(Survey, TheJackknifeIsTheDirectComputationOverClusters) {
       ++compared;
       double squares = 0;
       for (std::size_t k = 0; k < 12; ++k) {
-        const double diff = number(r[k * 63 + i], measure) - number(s[i], measure);
+        const double diff = field_number(r[k * 63 + i], measure) - field_number(s[i], measure);
         squares += diff * diff;
       }
-      EXPECT_NEAR(number(s[i], se), std::sqrt(squares * 11 / 12), 1e-12) << se << " row " << i;
+      EXPECT_NEAR(field_number(s[i], se), std::sqrt(squares * 11 / 12), 1e-12)
+          << se << " row " << i;
     }
-    if (number(s[i], "q") < 1e-6) continue;  // no deaths at 15-19: q is bounded
-    EXPECT_GT(number(s[i], "deft"), 0);
-    EXPECT_LT(number(s[i], "q_lower"), number(s[i], "q"));
+    if (field_number(s[i], "q") < 1e-6) continue;  // no deaths at 15-19: q is bounded
+    EXPECT_GT(field_number(s[i], "deft"), 0);
+    EXPECT_LT(field_number(s[i], "q_lower"), field_number(s[i], "q"));
   }
   EXPECT_GT(compared, 150);
 }
@@ -263,7 +262,7 @@ TEST_F(Survey, DomainsBySexAndRegionLabel) {
       women += w.weight;
       sons += w.weight * (w.sons_home + w.sons_away + w.sons_dead);
     }
-  EXPECT_NEAR(number(rows[63], "P"), sons / women, 1e-14);
+  EXPECT_NEAR(field_number(rows[63], "P"), sons / women, 1e-14);
 }
 
 TEST_F(Survey, MicsTakesCompletedInterviewsAndUnscaledWeights) {
