@@ -1,22 +1,15 @@
 // PNG charts through the PNG program installed with zelk: cairo and the libraries it draws
 // with stay out of zelk, whose every start would otherwise pay for them.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "analysis/chart.h"
 #include "analysis/chart_png.h"
-
-extern char** environ;
+#include "analysis/program_exchange.h"
 
 namespace zelk::chart {
 
@@ -24,131 +17,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Beside an installed zelk as below a build folder's bin/: one folder up, then this path.
-fs::path png_program() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error) return fs::path(ZELK_PNG_PROGRAM);
-  return self.parent_path().parent_path() / ZELK_PNG_PROGRAM;
-}
-
 [[noreturn]] void fail(const std::string& what, std::string_view format = "PNG") {
   throw std::runtime_error("cannot draw the " + std::string(format) + ": " + what);
 }
 
-class Pipe {
- public:
-  Pipe() {
-    if (::pipe2(fd, O_CLOEXEC) != 0) fail(std::string("no pipe: ") + std::strerror(errno));
-  }
-  ~Pipe() {
-    close(0);
-    close(1);
-  }
-  void close(int end) {
-    if (fd[end] >= 0) ::close(fd[end]);
-    fd[end] = -1;
-  }
-  int fd[2] = {-1, -1};
-};
-
-// SIGPIPE held back while the program's input is written: when the program ends early its
-// status tells why, and this process must not be ended by the broken pipe.
-class HeldBrokenPipe {
- public:
-  HeldBrokenPipe() {
-    sigset_t pipe_only;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
-    sigpending(&before_);
-    pthread_sigmask(SIG_BLOCK, &pipe_only, &old_);
-  }
-  ~HeldBrokenPipe() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (sigismember(&pending, SIGPIPE) && !sigismember(&before_, SIGPIPE)) {
-      sigset_t pipe_only;
-      sigemptyset(&pipe_only);
-      sigaddset(&pipe_only, SIGPIPE);
-      const timespec now{0, 0};
-      sigtimedwait(&pipe_only, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-
- private:
-  sigset_t old_, before_;
-};
-
-// Runs the program with `input` on its standard input; its standard output and error.
-struct Exchange {
-  std::string out, err;
-  int status = 0;
-};
-
-Exchange run_program(const fs::path& program, const std::string& input) {
-  Pipe in, out, err;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in.fd[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out.fd[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err.fd[1], STDERR_FILENO);
-  std::string name = program.string();
-  char* argv[] = {name.data(), nullptr};
-  HeldBrokenPipe held;
-  pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, name.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) fail(name + " cannot be started: " + std::strerror(spawned));
-  in.close(0);
-  out.close(1);
-  err.close(1);
-  ::fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
-
-  Exchange result;
-  std::size_t written = 0;
-  if (input.empty()) in.close(1);
-  while (in.fd[1] >= 0 || out.fd[0] >= 0 || err.fd[0] >= 0) {
-    pollfd fds[3] = {{in.fd[1], POLLOUT, 0}, {out.fd[0], POLLIN, 0}, {err.fd[0], POLLIN, 0}};
-    if (::poll(fds, 3, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[0].revents) {
-      const ssize_t n = ::write(in.fd[1], input.data() + written, input.size() - written);
-      if (n > 0) written += std::size_t(n);
-      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) in.close(1);
-    }
-    std::string* into[] = {nullptr, &result.out, &result.err};
-    Pipe* from[] = {nullptr, &out, &err};
-    for (int i = 1; i < 3; ++i) {
-      if (!fds[i].revents) continue;
-      char buffer[1 << 16];
-      const ssize_t n = ::read(from[i]->fd[0], buffer, sizeof buffer);
-      if (n > 0)
-        into[i]->append(buffer, std::size_t(n));
-      else if (n == 0 || (errno != EAGAIN && errno != EINTR))
-        from[i]->close(0);
-    }
-  }
-  while (::waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
-  }
-  return result;
-}
-
 std::string drawn(const std::string& request, std::string_view format) {
-  const fs::path program = png_program();
+  const fs::path program = analysis::installed_program(ZELK_PNG_PROGRAM);
   if (::access(program.c_str(), X_OK) != 0)
     fail("the program that draws it, " + program.string() + ", is missing (write SVG instead)",
          format);
-  Exchange done = run_program(program, request);
+  analysis::Exchange done;
+  try {
+    done = analysis::run_program(program, {}, request);
+  } catch (const std::runtime_error& e) {
+    fail(e.what(), format);
+  }
   if (WIFEXITED(done.status) && WEXITSTATUS(done.status) == 0) return std::move(done.out);
-  while (!done.err.empty() && done.err.back() == '\n') done.err.pop_back();
-  if (!done.err.empty()) throw std::runtime_error(done.err);
-  if (WIFSIGNALED(done.status))
-    fail(program.string() + " was ended by signal " + std::to_string(WTERMSIG(done.status)),
-         format);
-  fail(program.string() + " ended with status " + std::to_string(WEXITSTATUS(done.status)), format);
+  const std::string why = analysis::program_message(program, done);
+  // The program's own line stands as it is; how it ended is said as a drawing's failure.
+  if (!done.err.empty()) throw std::runtime_error(why);
+  fail(why, format);
 }
 
 }  // namespace

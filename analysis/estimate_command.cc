@@ -211,14 +211,9 @@ int estimate_command(const std::vector<std::string>& args, Console& console) {
   command.read_options = [&](const ParsedArgs& parsed) {
     request = read_request(parsed);
     if (auto survey = read_survey_options(parsed)) {
-#ifdef NUVIR_SURVEY
       command.open = [survey = *survey](const ParsedArgs& args) {
-        return open_survey(args.operands, survey);
+        return open_survey(args.operands, survey, survey_loader());
       };
-#else
-      // Without ReadStat no survey files are read (the page, or a build not asked for it).
-      throw UsageError("--survey: this build reads no survey files (built without ReadStat)");
-#endif
     }
   };
   command.body = [&](const CommandInput& in) {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifndef __EMSCRIPTEN__
+#include "analysis/survey_program.h"
+#endif
+
 namespace zelk::analysis {
 
 const std::array<OptionSpec, 5> kSurveyOptions = {{
@@ -67,6 +71,16 @@ std::optional<SurveyOptions> read_survey_options(const ParsedArgs& args) {
     options.stratified = form == "jkn";
   }
   return options;
+}
+
+WomenLoader survey_loader() {
+#ifdef __EMSCRIPTEN__
+  return [](const std::string&, const SurveyOptions&) -> WomenTable {
+    throw UsageError("--survey: survey files are not read here");
+  };
+#else
+  return read_women_through_program;
+#endif
 }
 
 }  // namespace zelk::analysis

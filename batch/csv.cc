@@ -203,6 +203,11 @@ bool CsvRecords::next(std::vector<std::string>& fields) {
 
 // ---- Populations ----
 
+void set_decimal_date(double date, RunRecord& data) {
+  data.year = static_cast<std::int32_t>(std::floor(date));
+  data.month = std::min(12, static_cast<int>((date - data.year) * 12) + 1);
+}
+
 namespace {
 
 using vocabulary::Quantity;
@@ -620,8 +625,10 @@ CsvPopulations::State::RowDate CsvPopulations::State::read_date() const {
     if (is_missing_value(text) || !parse_number_text(text, value, decimal_comma))
       return failed(Role::date, "is not a date (a decimal year)");
     RowDate date = date_of_year(Role::date, text, std::floor(value));
-    date.year = static_cast<std::int32_t>(std::floor(value));
-    date.month = std::min(12, static_cast<int>((value - date.year) * 12) + 1);
+    RunRecord dated;
+    set_decimal_date(value, dated);
+    date.year = dated.year;
+    date.month = dated.month;
     return date;
   }
   if (given == Role::cmc) {

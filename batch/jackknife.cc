@@ -1,10 +1,12 @@
 #include "batch/jackknife.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 
 #include "batch/population_estimation.h"
+#include "engine/number_text.h"
 #include "engine/placement.h"
 #include "engine/sampling_error.h"
 
@@ -21,6 +23,37 @@ void add_totals(const ClusterTable& table, RunRecord& data) {
       data.first_row[g] += c.ceb[g];
       data.second_row[g] += c.dead[g];
     }
+}
+
+namespace {
+
+// Numbers by value, before texts; texts as bytes.
+bool code_before(const std::string& a, const std::string& b) {
+  auto number = [](const std::string& text, double& value) {
+    const NumberRead r = read_double(text.data(), text.data() + text.size(), value);
+    return !text.empty() && r.error == std::errc() && r.end == text.data() + text.size();
+  };
+  double x = 0, y = 0;
+  const bool a_number = number(a, x);
+  const bool b_number = number(b, y);
+  if (a_number != b_number) return a_number;
+  if (a_number && x != y) return x < y;
+  return a_number ? false : a < b;
+}
+
+}  // namespace
+
+void sort_clusters(ClusterTable& table) {
+  const bool by_stratum = table.stratified;
+  std::stable_sort(table.clusters.begin(), table.clusters.end(),
+                   [by_stratum](const Cluster& a, const Cluster& b) {
+                     const std::string& a1 = by_stratum ? a.stratum : a.id;
+                     const std::string& b1 = by_stratum ? b.stratum : b.id;
+                     if (code_before(a1, b1)) return true;
+                     if (code_before(b1, a1)) return false;
+                     return code_before(by_stratum ? a.id : a.stratum,
+                                        by_stratum ? b.id : b.stratum);
+                   });
 }
 
 std::vector<std::string> merge_lonely_strata(ClusterTable& table) {

@@ -56,6 +56,11 @@ struct JackknifeErrors {
 // The totals of all clusters as a data set of data type 2 (women, ceb, dead).
 void add_totals(const ClusterTable& table, RunRecord& data);
 
+// Puts the clusters in the table's order: by stratum, then cluster, for JKn; by cluster, then
+// stratum, otherwise. Codes that are numbers go by their value (9 before 10), before any
+// other text. A survey file and a shared table of its clusters so sum in the same order.
+void sort_clusters(ClusterTable& table);
+
 // Merges each stratum of one cluster into its neighbour in stratum order (the next, or the
 // previous for the last), so that JKn has two clusters in every stratum. Gives one
 // "stratum A merged with stratum B" for each.

@@ -77,6 +77,9 @@ struct Population {
   std::shared_ptr<const ClusterTable> clusters;
 };
 
+// A decimal date (2018.37) as the engine dates a population: its year and month.
+void set_decimal_date(double date, RunRecord& data);
+
 class PopulationStream {
  public:
   virtual ~PopulationStream() = default;

@@ -1,12 +1,9 @@
 #include "batch/survey.h"
 
-#include <readstat.h>
-
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
 #include <map>
-#include <optional>
 
 #include "batch/text.h"
 #include "engine/vocabulary.h"
@@ -32,10 +29,6 @@ enum Role {
   kRoleCount
 };
 
-}  // namespace
-
-namespace {
-
 std::vector<std::string> split(std::string_view text, char by) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -53,201 +46,117 @@ std::string code_text(double value) {
   return text;
 }
 
-enum class Format { dta, sav };
-
-// By the first bytes: SPSS's "$FL2" (or "$FL3", compressed), Stata's "<stata_dta>" (117 on)
-// or a release byte of 104 to 115 before a byte order of 1 or 2.
-Format sniff(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) throw FileError(path + ": cannot be opened");
-  unsigned char head[11] = {};
-  const std::size_t n = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  const std::string_view text(reinterpret_cast<const char*>(head), n);
-  if (text.starts_with("$FL2") || text.starts_with("$FL3")) return Format::sav;
-  if (text.starts_with("<stata_dta>")) return Format::dta;
-  if (n >= 2 && head[0] >= 104 && head[0] <= 115 && (head[1] == 1 || head[1] == 2))
-    return Format::dta;
-  throw FileError(path + ": neither a Stata .dta nor an SPSS .sav file");
+std::string_view role_name(int role) {
+  return survey_roles()[static_cast<std::size_t>(role)];
 }
 
-struct Variable {
-  std::string name;
-  std::string label_set;
-  bool text = false;
-};
-
-// A column of the file taken whole: numbers, or the text of a string variable; NaN where
-// missing.
-struct Column {
-  int variable = -1;
-  std::vector<double> numbers;
-  std::vector<std::string> texts;
-};
-
-struct Reading {
-  const SurveyOptions* options = nullptr;
-  std::vector<Variable> variables;
-  std::map<std::string, std::map<double, std::string>> labels;
-  // Of each file variable: the column it fills, or -1.
-  std::vector<int> column_of;
-  std::vector<Column> columns;
-  long rows = 0;
-  bool resolved = false;
-  std::string missing;  // a role's columns that the file lacks
-  // Of each role: its columns, summed; and of each --by column its column.
-  std::array<std::vector<int>, kRoleCount> role_columns;
-  std::vector<int> by_columns;
-  std::string error;
-};
-
-int find_variable(const Reading& r, std::string_view name) {
-  for (std::size_t i = 0; i < r.variables.size(); ++i)
-    if (equal_ignoring_case(r.variables[i].name, name)) return static_cast<int>(i);
-  return -1;
+std::string role_spec(const SurveyOptions& o, int role) {
+  for (const auto& [given, columns] : o.variables)
+    if (given == role_name(role)) return columns;
+  return std::string(survey_default(o.kind, role_name(role)));
 }
 
-int column_for(Reading& r, int variable) {
-  if (r.column_of[static_cast<std::size_t>(variable)] < 0) {
-    r.column_of[static_cast<std::size_t>(variable)] = static_cast<int>(r.columns.size());
-    r.columns.push_back({variable, {}, {}});
-  }
-  return r.column_of[static_cast<std::size_t>(variable)];
-}
+enum class Need { none, if_any, required };
 
-std::string role_spec(const Reading& r, Role role) {
-  const std::string_view name = survey_roles()[static_cast<std::size_t>(role)];
-  for (const auto& [given, columns] : r.options->variables)
-    if (given == name) return columns;
-  return std::string(survey_default(r.options->kind, name));
-}
-
-bool role_wanted(const SurveyOptions& o, Role role) {
+Need role_need(const SurveyOptions& o, int role) {
   switch (role) {
     case sons:
     case daughters:
     case sons_dead:
     case daughters_dead:
-      return o.sexes;
+      return o.sexes ? Need::required : Need::none;
     case stratum:
-      return o.stratified;
+      return o.stratified ? Need::required : o.strata_if_any ? Need::if_any : Need::none;
     case completed:
-      return o.kind == SurveyKind::mics;
+      return o.kind == SurveyKind::mics ? Need::required : Need::none;
     default:
-      return true;
+      return Need::required;
   }
 }
 
-// The first alternative whose columns the file has all of.
-bool resolve_role(Reading& r, Role role) {
-  const std::string spec = role_spec(r, role);
-  if (spec.empty()) return true;
+// Of each role the columns summed for it (empty for a role not taken), and of each --by
+// column its index.
+struct RolePlan {
+  std::array<std::vector<std::size_t>, kRoleCount> roles;
+  std::vector<std::size_t> by;
+};
+
+std::size_t find_name(const std::vector<std::string>& names, std::string_view name) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (equal_ignoring_case(names[i], name)) return i;
+  return names.size();
+}
+
+// The first alternative whose columns the file has all of; false when none is whole.
+bool resolve_role(const std::vector<std::string>& names, const std::string& spec,
+                  std::vector<std::size_t>& into) {
   for (const std::string& alternative : split(spec, '|')) {
-    std::vector<int> found;
+    into.clear();
     for (const std::string& name : split(alternative, '+'))
-      if (const int v = find_variable(r, name); v >= 0) found.push_back(v);
-    if (found.size() != split(alternative, '+').size()) continue;
-    for (int v : found) r.role_columns[role].push_back(column_for(r, v));
-    return true;
+      if (const std::size_t i = find_name(names, name); i < names.size()) into.push_back(i);
+    if (into.size() == split(alternative, '+').size()) return true;
   }
-  r.missing = "the file has no variable " + spec + " (" +
-              std::string(survey_roles()[static_cast<std::size_t>(role)]) + "; --variable " +
-              std::string(survey_roles()[static_cast<std::size_t>(role)]) + "=COL names another)";
+  into.clear();
   return false;
 }
 
-bool resolve(Reading& r) {
-  r.resolved = true;
-  r.column_of.assign(r.variables.size(), -1);
-  for (int role = 0; role < kRoleCount; ++role)
-    if (role_wanted(*r.options, static_cast<Role>(role)) &&
-        !resolve_role(r, static_cast<Role>(role)))
-      return false;
-  for (const std::string& name : r.options->by) {
-    const int v = find_variable(r, name);
-    if (v < 0) {
-      r.missing = "the file has no variable " + name + " (--by)";
-      return false;
-    }
-    r.by_columns.push_back(column_for(r, v));
+RolePlan plan_roles(const std::vector<std::string>& names, const SurveyOptions& o,
+                    const std::string& where) {
+  RolePlan plan;
+  for (int role = 0; role < kRoleCount; ++role) {
+    const Need need = role_need(o, role);
+    const std::string spec = role_spec(o, role);
+    if (need == Need::none || spec.empty()) continue;
+    if (resolve_role(names, spec, plan.roles[role]) || need == Need::if_any) continue;
+    const std::string name(role_name(role));
+    throw ColumnNameError(where + ": the file has no variable " + spec + " (" + name +
+                          "; --variable " + name + "=COL names another)");
   }
-  return true;
-}
-
-int on_variable(int, readstat_variable_t* variable, const char* labels, void* context) {
-  auto& r = *static_cast<Reading*>(context);
-  r.variables.push_back({readstat_variable_get_name(variable), labels ? labels : "",
-                         readstat_variable_get_type(variable) == READSTAT_TYPE_STRING});
-  return READSTAT_HANDLER_OK;
-}
-
-int on_value(int row, readstat_variable_t* variable, readstat_value_t value, void* context) {
-  auto& r = *static_cast<Reading*>(context);
-  if (!r.resolved && !resolve(r)) return READSTAT_HANDLER_ABORT;
-  const int c = r.column_of[static_cast<std::size_t>(readstat_variable_get_index(variable))];
-  r.rows = std::max(r.rows, static_cast<long>(row) + 1);
-  if (c < 0) return READSTAT_HANDLER_OK;
-  Column& column = r.columns[static_cast<std::size_t>(c)];
-  const auto at = static_cast<std::size_t>(row);
-  if (column.numbers.size() <= at) column.numbers.resize(at + 1, std::nan(""));
-  if (readstat_value_is_missing(value, variable)) return READSTAT_HANDLER_OK;
-  if (readstat_value_type(value) == READSTAT_TYPE_STRING) {
-    if (column.texts.size() <= at) column.texts.resize(at + 1);
-    const char* text = readstat_string_value(value);
-    column.texts[at] = text ? text : "";
-    column.numbers[at] = 0;
-  } else {
-    column.numbers[at] = readstat_double_value(value);
+  for (const std::string& name : o.by) {
+    const std::size_t i = find_name(names, name);
+    if (i == names.size())
+      throw ColumnNameError(where + ": the file has no variable " + name + " (--by)");
+    plan.by.push_back(i);
   }
-  return READSTAT_HANDLER_OK;
+  return plan;
 }
 
-int on_label(const char* set, readstat_value_t value, const char* label, void* context) {
-  auto& r = *static_cast<Reading*>(context);
-  if (readstat_value_type(value) != READSTAT_TYPE_STRING &&
-      !readstat_value_is_tagged_missing(value))
-    r.labels[set][readstat_double_value(value)] = label ? label : "";
-  return READSTAT_HANDLER_OK;
+}  // namespace
+
+std::vector<std::size_t> survey_variables(const std::vector<std::string>& names,
+                                          const SurveyOptions& options, const std::string& where) {
+  const RolePlan plan = plan_roles(names, options, where);
+  std::vector<std::size_t> taken;
+  auto take = [&](std::size_t i) {
+    if (std::find(taken.begin(), taken.end(), i) == taken.end()) taken.push_back(i);
+  };
+  for (const auto& columns : plan.roles)
+    for (std::size_t i : columns) take(i);
+  for (std::size_t i : plan.by) take(i);
+  return taken;
 }
 
-void on_error(const char* message, void* context) {
-  auto& r = *static_cast<Reading*>(context);
-  if (r.error.empty() && message) r.error = message;
-  while (!r.error.empty() && (r.error.back() == '\n' || r.error.back() == ' ')) r.error.pop_back();
+std::string file_name(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void read_file(const std::string& path, Reading& r) {
-  const Format format = sniff(path);
-  readstat_parser_t* parser = readstat_parser_init();
-  readstat_set_variable_handler(parser, on_variable);
-  readstat_set_value_handler(parser, on_value);
-  readstat_set_value_label_handler(parser, on_label);
-  readstat_set_error_handler(parser, on_error);
-  const readstat_error_t status = format == Format::dta
-                                      ? readstat_parse_dta(parser, path.c_str(), &r)
-                                      : readstat_parse_sav(parser, path.c_str(), &r);
-  readstat_parser_free(parser);
-  if (!r.missing.empty()) throw ColumnNameError(path + ": " + r.missing);
-  if (status != READSTAT_OK)
-    throw FileError(path + ": cut off or damaged (" +
-                    (r.error.empty() ? std::string(readstat_error_message(status)) : r.error) +
-                    ")");
-  if (!r.resolved && !resolve(r)) throw ColumnNameError(path + ": " + r.missing);
-  for (Column& c : r.columns) c.numbers.resize(static_cast<std::size_t>(r.rows), std::nan(""));
-}
+namespace {
+
+struct Tallying {
+  const WomenTable* women = nullptr;
+  const SurveyOptions* options = nullptr;
+  RolePlan plan;
+};
 
 // A woman's value of a role: its columns summed; NaN when one is missing, or holds 97 to 99
 // where its labels name that code (don't know, inconsistent, missing).
-double role_value(const Reading& r, Role role, std::size_t row) {
+double role_value(const Tallying& t, int role, std::size_t row) {
   double sum = 0;
-  for (int c : r.role_columns[role]) {
-    const Column& column = r.columns[static_cast<std::size_t>(c)];
+  for (std::size_t c : t.plan.roles[static_cast<std::size_t>(role)]) {
+    const WomenColumn& column = t.women->columns[c];
     const double v = column.numbers[row];
-    const Variable& variable = r.variables[static_cast<std::size_t>(column.variable)];
-    if (v >= 97 && v <= 99 && !variable.label_set.empty()) {
-      const auto set = r.labels.find(variable.label_set);
-      if (set != r.labels.end() && set->second.count(v)) return std::nan("");
-    }
+    if (v >= 97 && v <= 99 && column.labels.count(v)) return std::nan("");
     sum += v;
   }
   return sum;
@@ -273,13 +182,12 @@ struct Tally {
 };
 
 // The --by values of a woman: the label where the file has one, else the code or text.
-DomainKey domain_of(const Reading& r, std::size_t row, std::vector<std::string>& identifiers) {
+DomainKey domain_of(const Tallying& t, std::size_t row, std::vector<std::string>& identifiers) {
   DomainKey key;
   identifiers.clear();
-  for (int c : r.by_columns) {
-    const Column& column = r.columns[static_cast<std::size_t>(c)];
-    const Variable& variable = r.variables[static_cast<std::size_t>(column.variable)];
-    if (variable.text) {
+  for (std::size_t c : t.plan.by) {
+    const WomenColumn& column = t.women->columns[c];
+    if (column.text) {
       const std::string text = row < column.texts.size() ? column.texts[row] : "";
       key.emplace_back(0, text);
       identifiers.push_back(text);
@@ -287,30 +195,30 @@ DomainKey domain_of(const Reading& r, std::size_t row, std::vector<std::string>&
     }
     const double code = column.numbers[row];
     key.emplace_back(code, "");
-    const auto set = r.labels.find(variable.label_set);
-    const bool labelled = set != r.labels.end() && set->second.count(code);
-    identifiers.push_back(std::isnan(code) ? ""
-                          : labelled       ? set->second.at(code)
-                                           : code_text(code));
+    const auto label = column.labels.find(code);
+    identifiers.push_back(std::isnan(code)               ? ""
+                          : label != column.labels.end() ? label->second
+                                                         : code_text(code));
   }
   return key;
 }
 
-void add_woman(const Reading& r, std::size_t row, double scale, Tally& tally) {
-  if (r.options->kind == SurveyKind::mics && !(role_value(r, completed, row) == 1)) {
+void add_woman(const Tallying& t, std::size_t row, double scale, Tally& tally) {
+  const SurveyOptions& o = *t.options;
+  if (o.kind == SurveyKind::mics && !(role_value(t, completed, row) == 1)) {
     ++tally.incomplete;
     return;
   }
   std::array<double, kRoleCount> v{};
   for (int role = 0; role < kRoleCount; ++role) {
-    if (!role_wanted(*r.options, static_cast<Role>(role)) || role == completed) continue;
-    v[role] = role_value(r, static_cast<Role>(role), row);
+    if (role == completed || t.plan.roles[static_cast<std::size_t>(role)].empty()) continue;
+    v[role] = role_value(t, role, row);
     if (std::isnan(v[role])) return void(++tally.missing);
   }
   const double g = v[age_group];
   if (g < 1 || g > kAgeGroups || g != std::floor(g)) return void(++tally.outside);
   std::vector<std::string> identifiers;
-  Domain& domain = tally.domains[domain_of(r, row, identifiers)];
+  Domain& domain = tally.domains[domain_of(t, row, identifiers)];
   domain.identifiers = identifiers;
   const double w = v[weight] * scale;
   if (!(w > 0)) return void(++domain.bad_weights);
@@ -318,7 +226,7 @@ void add_woman(const Reading& r, std::size_t row, double scale, Tally& tally) {
   tally.highest_cluster = std::max(tally.highest_cluster, v[cluster]);
   domain.weights += w;
   domain.dated += w * v[date];
-  ClusterSums& sums = domain.clusters[{r.options->stratified ? v[stratum] : 0, v[cluster]}];
+  ClusterSums& sums = domain.clusters[{v[stratum], v[cluster]}];
   const auto i = static_cast<std::size_t>(g - 1);
   const double values[7] = {
       1, v[ceb], v[dead], v[sons], v[sons_dead], v[daughters], v[daughters_dead]};
@@ -326,72 +234,58 @@ void add_woman(const Reading& r, std::size_t row, double scale, Tally& tally) {
 }
 
 // The clusters of a domain for a sex (3 both, 1 sons, 2 daughters).
-std::shared_ptr<ClusterTable> cluster_table(const Domain& domain, int sex, bool stratified) {
+std::shared_ptr<ClusterTable> cluster_table(const Domain& domain, int sex, bool strata,
+                                            bool stratified) {
   auto table = std::make_shared<ClusterTable>();
   table->stratified = stratified;
   const std::size_t born = sex == 3 ? 1 : sex == 1 ? 3 : 5;
   for (const auto& [key, sums] : domain.clusters)
-    table->clusters.push_back({code_text(key.first), code_text(key.second), sums.rows[0],
-                               sums.rows[born], sums.rows[born + 1]});
+    table->clusters.push_back({strata ? code_text(key.first) : "", code_text(key.second),
+                               sums.rows[0], sums.rows[born], sums.rows[born + 1]});
+  sort_clusters(*table);
   return table;
 }
 
-// The weighted mean of the interview dates, as the engine dates it (a month's middle).
-void set_date(const Domain& domain, RunRecord& data) {
-  const double cmc = domain.dated / domain.weights;
-  const double year = 1900 + (cmc - 0.5) / 12;
-  data.year = static_cast<std::int32_t>(std::floor(year));
-  data.month = std::min(12, static_cast<int>((year - data.year) * 12) + 1);
-}
-
-std::string file_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string problem_of(const std::string& path, const Reading& r, const Tally& tally,
+std::string problem_of(const std::string& where, const Tallying& t, const Tally& tally,
                        const Domain& domain) {
-  const std::string columns = role_spec(r, cluster);
+  const std::string columns = role_spec(*t.options, cluster);
   if (domain.bad_weights > 0)
-    return path + ": weight " + role_spec(r, weight) + " is 0 or below for " +
+    return where + ": weight " + role_spec(*t.options, weight) + " is 0 or below for " +
            std::to_string(domain.bad_weights) + " women";
   if (tally.lowest_cluster == tally.highest_cluster)
-    return path + ": cluster variable " + columns + " is the same for every woman: no jackknife";
+    return where + ": cluster variable " + columns + " is the same for every woman: no jackknife";
   if (domain.clusters.size() < 2)
-    return path + ": one cluster (" + columns + ") only: no jackknife";
+    return where + ": one cluster (" + columns + ") only: no jackknife";
   return {};
 }
 
-void add_populations(const std::string& path, const Reading& r, const Tally& tally,
-                     std::vector<Population>& out) {
+void add_populations(const std::string& where, const Tallying& t, const Tally& tally,
+                     std::vector<SurveyPopulation>& out) {
+  const bool strata = !t.plan.roles[stratum].empty();
   for (const auto& [key, domain] : tally.domains) {
     const std::vector<int> sexes =
-        r.options->sexes ? std::vector<int>{3, 1, 2} : std::vector<int>{3};
+        t.options->sexes ? std::vector<int>{3, 1, 2} : std::vector<int>{3};
     for (int sex : sexes) {
-      Population p;
+      SurveyPopulation p;
       p.identifiers = domain.identifiers;
-      p.where = path;
-      p.data.title = file_name(path);
-      p.data.sex = sex;
-      p.reading.outcome = DataSetReading::Outcome::whole;
-      p.problem = problem_of(path, r, tally, domain);
-      if (p.problem.empty()) set_date(domain, p.data);
-      auto table = cluster_table(domain, sex, r.options->stratified);
-      if (table->stratified)
-        for (const std::string& note : merge_lonely_strata(*table))
-          p.notices.push_back(path + ": " + note);
-      add_totals(*table, p.data);
-      p.clusters = std::move(table);
+      p.sex = sex;
+      p.problem = problem_of(where, t, tally, domain);
+      // The month's middle: CMC c is 1900 + (c - 0.5) / 12.
+      if (p.problem.empty()) p.date = 1900 + (domain.dated / domain.weights - 0.5) / 12;
+      p.clusters = cluster_table(domain, sex, strata, t.options->stratified);
+      if (p.clusters->stratified)
+        for (const std::string& note : merge_lonely_strata(*p.clusters))
+          p.notices.push_back(where + ": " + note);
       out.push_back(std::move(p));
     }
   }
 }
 
-std::vector<std::string> tally_notices(const std::string& path, const Tally& tally) {
+std::vector<std::string> tally_notices(const std::string& where, const Tally& tally) {
   std::vector<std::string> notices;
   auto say = [&](long n, const char* what) {
     if (n > 0)
-      notices.push_back(path + ": " + std::to_string(n) + " women left out (" + what + ")");
+      notices.push_back(where + ": " + std::to_string(n) + " women left out (" + what + ")");
   };
   say(tally.incomplete, "interview not completed");
   say(tally.missing, "a missing code");
@@ -399,28 +293,56 @@ std::vector<std::string> tally_notices(const std::string& path, const Tally& tal
   return notices;
 }
 
-void read_survey_file(const std::string& path, const SurveyOptions& options,
-                      std::vector<Population>& out) {
-  Reading r;
-  r.options = &options;
-  read_file(path, r);
-  const bool scaled = options.kind == SurveyKind::dhs && role_spec(r, weight) == "v005";
+}  // namespace
+
+SurveyTally tally_survey(const std::string& where, const WomenTable& women,
+                         const SurveyOptions& options) {
+  std::vector<std::string> names;
+  for (const WomenColumn& c : women.columns) names.push_back(c.name);
+  Tallying t{&women, &options, plan_roles(names, options, where)};
+  // DHS weights are written times a million.
+  const bool scaled =
+      options.kind == SurveyKind::dhs && equal_ignoring_case(role_spec(options, weight), "v005");
   Tally tally;
-  for (std::size_t row = 0; row < static_cast<std::size_t>(r.rows); ++row)
-    add_woman(r, row, scaled ? 1e-6 : 1, tally);
-  const std::size_t first = out.size();
-  add_populations(path, r, tally, out);
-  if (out.size() == first) throw FileError(path + ": no woman to estimate from");
-  std::vector<std::string> notices = tally_notices(path, tally);
-  auto& held = out[first].notices;
-  held.insert(held.begin(), notices.begin(), notices.end());
+  for (std::size_t row = 0; row < women.rows; ++row) add_woman(t, row, scaled ? 1e-6 : 1, tally);
+  SurveyTally result;
+  add_populations(where, t, tally, result.populations);
+  if (result.populations.empty()) throw FileError(where + ": no woman to estimate from");
+  result.notices = tally_notices(where, tally);
+  return result;
 }
+
+Population survey_population(SurveyPopulation&& s, const std::string& where,
+                             const std::string& title) {
+  Population p;
+  p.identifiers = std::move(s.identifiers);
+  p.where = where;
+  p.data.title = title;
+  p.data.sex = s.sex;
+  p.reading.outcome = DataSetReading::Outcome::whole;
+  p.problem = std::move(s.problem);
+  if (p.problem.empty()) set_decimal_date(s.date, p.data);
+  add_totals(*s.clusters, p.data);
+  p.clusters = std::move(s.clusters);
+  p.notices = std::move(s.notices);
+  return p;
+}
+
+namespace {
 
 class SurveyPopulations final : public PopulationStream {
  public:
-  SurveyPopulations(const std::vector<std::string>& files, const SurveyOptions& options)
+  SurveyPopulations(const std::vector<std::string>& files, const SurveyOptions& options,
+                    const WomenLoader& load)
       : names_(options.by) {
-    for (const std::string& file : files) read_survey_file(file, options, populations_);
+    for (const std::string& file : files) {
+      SurveyTally tally = tally_survey(file, load(file, options), options);
+      const std::size_t first = populations_.size();
+      for (SurveyPopulation& p : tally.populations)
+        populations_.push_back(survey_population(std::move(p), file, file_name(file)));
+      auto& held = populations_[first].notices;
+      held.insert(held.begin(), tally.notices.begin(), tally.notices.end());
+    }
     for (std::size_t i = 0; i < populations_.size(); ++i)
       populations_[i].number = static_cast<long>(i) + 1;
   }
@@ -440,8 +362,9 @@ class SurveyPopulations final : public PopulationStream {
 }  // namespace
 
 std::unique_ptr<PopulationStream> open_survey(const std::vector<std::string>& files,
-                                              const SurveyOptions& options) {
-  return std::make_unique<SurveyPopulations>(files, options);
+                                              const SurveyOptions& options,
+                                              const WomenLoader& load) {
+  return std::make_unique<SurveyPopulations>(files, options, load);
 }
 
 }  // namespace zelk::analysis
