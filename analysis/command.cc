@@ -192,6 +192,9 @@ CsvOptions csv_options(const ParsedArgs& args) {
     }
     options.ids = std::move(names);
   }
+  // A shared table of clusters is jackknifed as a survey's own file is.
+  if (const auto j = args.values.find("jackknife"); j != args.values.end())
+    options.stratified = j->second == "jkn";
   return options;
 }
 

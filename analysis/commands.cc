@@ -6,6 +6,7 @@ namespace zelk::analysis {
 int estimate_command(const std::vector<std::string>& args, Console& console);
 int chart_command(const std::vector<std::string>& args, Console& console);
 int report_command(const std::vector<std::string>& args, Console& console);
+int tabulate_command(const std::vector<std::string>& args, Console& console);
 
 namespace {
 
@@ -14,6 +15,8 @@ const Command kCommands[] = {
      estimate_command},
     {"chart", "draw q(5), q(1), 4q1 or q(x) by reference date as SVG or PNG", chart_command},
     {"report", "the report of many data sets, or one HTML page with their charts", report_command},
+    {"tabulate", "sum a survey's own women's files into a CSV of populations or clusters",
+     tabulate_command},
 };
 
 }  // namespace

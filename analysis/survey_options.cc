@@ -19,7 +19,8 @@ const std::array<OptionSpec, 5> kSurveyOptions = {{
     {"by", 0, "COL[,COL]", "with --survey: one population per domain of these variables"},
     {"sexes", 0, "", "with --survey: sons and daughters as populations too"},
     {"jackknife", 0, "jk1|jkn",
-     "with --survey: jk1 (the default), the DHS jackknife over clusters, or jkn, stratified"},
+     "with --survey or a CSV of clusters: jk1 (the default), the DHS jackknife over clusters, "
+     "or jkn, stratified"},
 }};
 
 namespace {
@@ -50,12 +51,19 @@ std::pair<std::string, std::string> role_of(const std::string& text) {
 }  // namespace
 
 std::optional<SurveyOptions> read_survey_options(const ParsedArgs& args) {
+  bool stratified = false;
+  if (args.has("jackknife")) {
+    const std::string& form = args.values.at("jackknife");
+    if (form != "jk1" && form != "jkn") throw UsageError("--jackknife is jk1 or jkn");
+    stratified = form == "jkn";
+  }
   if (!args.has("survey")) {
-    for (const char* option : {"variable", "by", "sexes", "jackknife"})
+    for (const char* option : {"variable", "by", "sexes"})
       if (args.has(option)) throw UsageError("--" + std::string(option) + " goes with --survey");
     return std::nullopt;
   }
   SurveyOptions options;
+  options.stratified = stratified;
   const std::string& kind = args.values.at("survey");
   if (kind == "mics")
     options.kind = SurveyKind::mics;
@@ -65,11 +73,6 @@ std::optional<SurveyOptions> read_survey_options(const ParsedArgs& args) {
     for (const std::string& text : v->second) options.variables.push_back(role_of(text));
   if (args.has("by")) options.by = names_of(args.values.at("by"), "--by");
   options.sexes = args.has("sexes");
-  if (args.has("jackknife")) {
-    const std::string& form = args.values.at("jackknife");
-    if (form != "jk1" && form != "jkn") throw UsageError("--jackknife is jk1 or jkn");
-    options.stratified = form == "jkn";
-  }
   return options;
 }
 

@@ -23,7 +23,6 @@ std::vector<std::string> program_args(const std::string& path, const SurveyOptio
   }
   if (o.sexes) args.push_back("--sexes");
   if (o.stratified) args.push_back("--jkn");
-  if (o.strata_if_any) args.push_back("--strata-if-any");
   args.push_back(path);
   return args;
 }

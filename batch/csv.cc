@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -203,11 +204,6 @@ bool CsvRecords::next(std::vector<std::string>& fields) {
 
 // ---- Populations ----
 
-void set_decimal_date(double date, RunRecord& data) {
-  data.year = static_cast<std::int32_t>(std::floor(date));
-  data.month = std::min(12, static_cast<int>((date - data.year) * 12) + 1);
-}
-
 namespace {
 
 using vocabulary::Quantity;
@@ -227,6 +223,8 @@ enum class Role {
   deft,
   date,
   cmc,
+  cluster,
+  stratum,
   first_data
 };
 constexpr int kQuantities = static_cast<int>(vocabulary::kQuantities.size());
@@ -253,6 +251,8 @@ constexpr KnownColumn kKnownColumns[] = {
     {"deft", Role::deft},
     {"date", Role::date},
     {"cmc", Role::cmc},
+    {"cluster", Role::cluster},
+    {"stratum", Role::stratum},
 };
 
 std::string_view column_name(Role role) {
@@ -420,6 +420,15 @@ struct CsvPopulations::State {
     double deft = 0;
     std::array<bool, kAgeGroups> women{};  // given, with averages
     long women_line = 0;
+    // With a cluster column: each cluster's totals by age group, by stratum and cluster, and
+    // the age groups each has given (as bits); the cluster of the row being taken.
+    struct ClusterRows {
+      Cluster totals;
+      unsigned groups = 0;
+      long first_line = 0;
+    };
+    std::map<std::pair<std::string, std::string>, ClusterRows> clusters;
+    ClusterRows* cluster = nullptr;
   };
   std::deque<std::unique_ptr<Open>> open;  // in the order first seen
   std::unordered_map<std::string, Open*> by_key;
@@ -436,8 +445,16 @@ struct CsvPopulations::State {
   std::unordered_map<std::string, std::vector<std::string>> notes_before;
   std::vector<std::string> notices;  // for the next population given
 
+  bool stratified = false;
+
   State(std::unique_ptr<FieldSource> source, const CsvOptions& options)
-      : records(std::move(source)), ids(options.ids), ids_argument(options.ids_argument) {}
+      : records(std::move(source)),
+        ids(options.ids),
+        ids_argument(options.ids_argument),
+        stratified(options.stratified) {}
+
+  // Rows of clusters: a population is whole only at the end of its file.
+  bool clustered() const { return column_of[slot(Role::cluster)] >= 0; }
 
   const Places& places() const { return records->places(); }
 
@@ -467,6 +484,9 @@ struct CsvPopulations::State {
   int type_of_columns(Open& p, int filled);
   void other_type_problem(Open& p, int filled, int type);
   void take_numbers(Open& p, int data_type, int group);
+  int take_cluster_group(Open& p, int group);  // 1..7, or 0
+  void add_cluster_row(Open& p, int data_type, int group);
+  void finish_clusters(Open& p);
 
   const std::string* field(int at_slot) const {
     const int at = column_of[at_slot];
@@ -579,6 +599,7 @@ void CsvPopulations::State::take_row() {
   if (!agree_on_values(p)) return;
   const int data_type = take_data_type(p);
   if (data_type == 0) return;
+  if (clustered()) return add_cluster_row(p, data_type, group);
   take_numbers(p, data_type, group);
 }
 
@@ -750,6 +771,7 @@ int CsvPopulations::State::take_age_group(Open& p) {
   }
   const int group = group_of_label(p, label);
   if (group == 0) return 0;
+  if (clustered()) return take_cluster_group(p, group);
   long& seen = p.lines.group[static_cast<std::size_t>(group - 1)];
   if (seen != 0) {
     problem(p, at_line() + ": age group " + std::string(vocabulary::age_group(group).label) +
@@ -952,10 +974,80 @@ void CsvPopulations::State::finish(Open& p) {
   }
   pop.data.data_type = p.data_type;
   if (p.deft_line != 0) pop.deft = p.deft;
+  if (clustered()) finish_clusters(p);
   pop.lines = p.lines;
   pop.lines->places = places();
   pop.reading.outcome =
       pop.problem.empty() ? DataSetReading::Outcome::whole : DataSetReading::Outcome::unreadable;
+}
+
+// ---- Clusters ----
+
+// An age group once in each cluster; the population has the group from its first cluster on.
+int CsvPopulations::State::take_cluster_group(Open& p, int group) {
+  const std::string& id = *field(slot(Role::cluster));
+  if (is_missing_value(id)) {
+    no_value(p, column_name(Role::cluster));
+    return 0;
+  }
+  const std::string* stratum = field(slot(Role::stratum));
+  const std::string stratum_code = stratum ? std::string(trim_blanks(*stratum)) : "";
+  Open::ClusterRows& c = p.clusters[{stratum_code, std::string(trim_blanks(id))}];
+  const unsigned bit = 1u << (group - 1);
+  if (c.groups & bit) {
+    problem(p, at_line() + ": age group " + std::string(vocabulary::age_group(group).label) +
+                   " of cluster " + std::string(trim_blanks(id)) + " is given again");
+    return 0;
+  }
+  if (c.groups == 0) {
+    c.totals.stratum = stratum_code;
+    c.totals.id = std::string(trim_blanks(id));
+    c.first_line = line;
+  }
+  c.groups |= bit;
+  p.cluster = &c;
+  long& seen = p.lines.group[static_cast<std::size_t>(group - 1)];
+  if (seen == 0) {
+    seen = line;
+    ++p.groups;
+  }
+  return group;
+}
+
+// A cluster's counts, as women, children ever born and children dead.
+void CsvPopulations::State::add_cluster_row(Open& p, int data_type, int group) {
+  const vocabulary::DataType& type = vocabulary::data_type(data_type);
+  if (!type.counts)
+    return problem(p, at_line() + ": rows of clusters give counts (data types 1 to 3)");
+  RunRecord& data = p.population.data;
+  const auto g = static_cast<std::size_t>(group - 1);
+  take_numbers(p, data_type, group);
+  if (!p.population.problem.empty()) return;
+  const double first = data.first_row[g], second = data.second_row[g];
+  Cluster& c = p.cluster->totals;
+  c.women[g] = data.women[g];
+  c.ceb[g] = type.first == Quantity::surviving ? first + second : first;
+  c.dead[g] = type.second == Quantity::surviving ? first - second : second;
+  data.first_row[g] = data.second_row[g] = data.women[g] = 0;
+}
+
+// The population's totals are its clusters': the jackknife drops each in turn.
+void CsvPopulations::State::finish_clusters(Open& p) {
+  Population& pop = p.population;
+  if (!pop.problem.empty()) return;
+  auto table = std::make_shared<ClusterTable>();
+  table->stratified = stratified;
+  for (auto& [key, rows] : p.clusters) table->clusters.push_back(std::move(rows.totals));
+  sort_clusters(*table);
+  if (table->clusters.size() < 2) {
+    pop.problem = pop.where + ": one cluster only: no jackknife";
+    return;
+  }
+  if (stratified)
+    for (const std::string& note : merge_lonely_strata(*table))
+      notices.push_back(places().whole() + note);
+  add_totals(*table, pop.data);
+  pop.clusters = std::move(table);
 }
 
 CsvPopulations::CsvPopulations(int fd, std::string name, std::string prefix,
@@ -978,7 +1070,7 @@ const std::vector<std::string>& CsvPopulations::identifier_names() const {
 bool CsvPopulations::next(Population& population) {
   State& s = *state_;
   for (;;) {
-    if (!s.open.empty() && (s.ended || s.open.front()->groups == kAgeGroups)) {
+    if (!s.open.empty() && (s.ended || (!s.clustered() && s.open.front()->groups == kAgeGroups))) {
       State::Open& front = *s.open.front();
       s.finish(front);
       population = std::move(front.population);

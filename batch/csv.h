@@ -27,6 +27,8 @@ struct CsvOptions {
   std::string ids_argument = "--id";
   // How a file's bytes are text (gzip and UTF-16 with its mark are told by the bytes).
   Encoding encoding = Encoding::detect;
+  // With a cluster column, whether the jackknife is JKn (its strata from a stratum column).
+  bool stratified = false;
 };
 
 // The delimiter a header line uses: the one that makes a field of age_group, else the one

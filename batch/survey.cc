@@ -66,7 +66,8 @@ Need role_need(const SurveyOptions& o, int role) {
     case daughters_dead:
       return o.sexes ? Need::required : Need::none;
     case stratum:
-      return o.stratified ? Need::required : o.strata_if_any ? Need::if_any : Need::none;
+      // Clusters are told apart within their strata, where the file has them.
+      return o.stratified ? Need::required : Need::if_any;
     case completed:
       return o.kind == SurveyKind::mics ? Need::required : Need::none;
     default:

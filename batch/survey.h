@@ -24,7 +24,6 @@ struct SurveyOptions {
   std::vector<std::string> by;  // the domains' columns
   bool sexes = false;           // sons and daughters as populations too
   bool stratified = false;      // JKn, whose strata need the stratum variable
-  bool strata_if_any = false;   // the strata kept where the file has them, for a shared table
 };
 
 // The roles --variable may name, in the order help lists them.

@@ -161,12 +161,38 @@ class Survey : public ::testing::Test {
  protected:
   TempFolder folder;
   std::vector<Woman> all = women();
-  Process estimate(const std::vector<std::string>& args) {
-    std::vector<std::string> full = {"estimate"};
+  Process estimate(const std::vector<std::string>& args) { return zelk("estimate", args); }
+  Process zelk(const char* command, const std::vector<std::string>& args) {
+    std::vector<std::string> full = {command};
     full.insert(full.end(), args.begin(), args.end());
     return run_zelk(full, folder);
   }
 };
+
+// The clusters' weighted totals by age group as the test sums them, woman by woman in file
+// order: a table a user might make by hand, dated by month and year.
+std::string hand_cluster_table(const std::vector<Woman>& rows) {
+  std::map<std::pair<double, double>, std::array<std::array<double, 7>, 3>> clusters;
+  for (const Woman& w : rows) {
+    const auto g = static_cast<std::size_t>(w.age_group - 1);
+    const double weight = w.weight * 1e-6;
+    auto& sums = clusters[{w.cluster, w.stratum}];
+    sums[0][g] += weight;
+    sums[1][g] += weight * w.ceb();
+    sums[2][g] += weight * (w.sons_dead + w.daughters_dead);
+  }
+  std::string text = "title,sex,month,year,stratum,cluster,age_group,women,ceb,dead\n";
+  char line[200];
+  // Clusters in reverse, age groups as codes: the reader puts them in order.
+  for (auto c = clusters.rbegin(); c != clusters.rend(); ++c)
+    for (std::size_t g = 0; g < 7; ++g) {
+      std::snprintf(line, sizeof line, "w.dta,both,5,2018,%g,%g,%zu,%.17g,%.17g,%.17g\n",
+                    c->first.second, c->first.first, g + 1, c->second[0][g], c->second[1][g],
+                    c->second[2][g]);
+      text += line;
+    }
+  return text;
+}
 
 // The mean interview date is CMC 1421 (2018 May): month 5 of 2018.
 TEST_F(Survey, WeightedTotalsAndTheAggregatePathGiveTheSameEstimates) {
@@ -228,6 +254,100 @@ TEST_F(Survey, TheJackknifeIsTheDirectComputationOverClusters) {
     EXPECT_LT(field_number(s[i], "q_lower"), field_number(s[i], "q"));
   }
   EXPECT_GT(compared, 150);
+}
+
+// The shared table of clusters is estimated as the file is: every byte of the estimates,
+// for both forms of the jackknife, by domain and sex.
+TEST_F(Survey, TheClusterTableGivesTheFileEstimates) {
+  std::vector<Woman> lonely = all;
+  for (Woman& w : lonely)
+    if (w.cluster == 12) w.stratum = 5;
+  write_file(folder.path() / "w.dta", false, lonely, dhs_columns());
+  const std::vector<std::string> domains = {"--survey", "dhs", "--by", "v024", "--sexes"};
+  std::vector<std::string> tabulate = domains;
+  tabulate.insert(tabulate.end(), {"--clusters", "-o", "t.csv", "w.dta"});
+  const Process table = zelk("tabulate", tabulate);
+  ASSERT_EQ(table.status, 0) << table.err;
+  const std::string csv = folder.read("t.csv");
+  EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "v024,title,sex,date,stratum,cluster,age_group,women,ceb,dead");
+  EXPECT_EQ(csv_rows(csv).size(), 2 * 3 * 6 * 7u);  // 6 clusters in each region
+  for (const char* form : {"jk1", "jkn"}) {
+    std::vector<std::string> from_file = domains;
+    from_file.insert(from_file.end(), {"--jackknife", form, "w.dta"});
+    const Process file = estimate(from_file);
+    const Process shared = estimate({"--jackknife", form, "t.csv"});
+    ASSERT_EQ(shared.status, 0) << shared.err;
+    EXPECT_EQ(shared.out, file.out) << form;
+    EXPECT_NE(file.out.find(",jackknife,"), std::string::npos);
+  }
+  // The lonely stratum is the table's too.
+  EXPECT_NE(estimate({"--jackknife", "jkn", "t.csv"}).err.find("stratum 5 has one cluster"),
+            std::string::npos);
+}
+
+TEST_F(Survey, AClusterTableMadeByHandGivesTheFileErrors) {
+  write_file(folder.path() / "w.dta", false, all, dhs_columns());
+  folder.write("hand.csv", hand_cluster_table(all));
+  const auto file = csv_rows(estimate({"--survey", "dhs", "w.dta"}).out);
+  const Process hand = estimate({"hand.csv"});
+  ASSERT_EQ(hand.status, 0) << hand.err;
+  const auto rows = csv_rows(hand.out);
+  ASSERT_EQ(rows.size(), file.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (const char* column : {"q", "q_se", "q1_se", "q4_1_se", "q5_se", "deft", "q_lower"})
+      EXPECT_EQ(rows[i].at(column), file[i].at(column)) << column << " row " << i;
+}
+
+// Without --clusters: the populations' totals, whose estimates are the file's but for the
+// errors, which come from the delta method.
+TEST_F(Survey, TheTotalsTableGivesTheFileEstimates) {
+  write_file(folder.path() / "w.sav", true, all, dhs_columns());
+  const Process table = zelk("tabulate", {"--survey", "dhs", "w.sav"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  const auto totals = csv_rows(table.out);
+  ASSERT_EQ(totals.size(), 7u);
+  double women = 0;
+  for (const Woman& w : all) women += w.age_group == 3 ? w.weight * 1e-6 : 0;
+  EXPECT_NEAR(field_number(totals[2], "women"), women, 1e-12);
+  EXPECT_EQ(totals[2].at("age_group"), "25-29");
+  folder.write("t.csv", table.out);
+  const auto a = csv_rows(estimate({"t.csv"}).out),
+             b = csv_rows(estimate({"--survey", "dhs", "w.sav"}).out);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (const char* column : {"P", "k", "q", "q5", "reference_date", "enumeration_date"})
+      EXPECT_EQ(a[i].at(column), b[i].at(column)) << column;
+  EXPECT_EQ(a[0].at("se_method"), "delta");
+}
+
+TEST_F(Survey, ClusterRowsThatCannotBeJackknifed) {
+  const struct {
+    const char* rows;
+    const char* message;
+  } cases[] = {
+      {"1,15-19,10,2,1\n1,20-24,10,2,1\n1,15-19,3,1,0\n",
+       "age group 15-19 of cluster 1 is given again"},
+      {"7,15-19,10,2,1\n", "one cluster only: no jackknife"},
+  };
+  for (const auto& c : cases) {
+    std::string text = "sex,year,month,cluster,age_group,women,ceb,dead\n";
+    for (std::string row : std::vector<std::string>{c.rows}) {
+      std::size_t at = 0;
+      while (at < row.size()) {
+        const std::size_t end = row.find('\n', at);
+        text += "both,2018,5," + row.substr(at, end + 1 - at);
+        at = end + 1;
+      }
+    }
+    // The other age groups of cluster 7, so that only the cluster count is wrong.
+    for (const char* group : {"20-24", "25-29", "30-34", "35-39", "40-44", "45-49"})
+      text += std::string("both,2018,5,7,") + group + ",10,2,1\n";
+    folder.write("c.csv", text);
+    const Process p = estimate({"c.csv"});
+    EXPECT_EQ(p.status, 1) << c.message;
+    EXPECT_NE(csv_rows(p.out).at(0).at("message").find(c.message), std::string::npos) << p.out;
+  }
 }
 
 TEST_F(Survey, DtaAndSavGiveTheSameOutput) {

@@ -3,8 +3,7 @@
 // it, so that zelk itself stays free of ReadStat's shared library. A file zelk's survey
 // cannot take is one line on standard error and status 2 (a variable missing) or 3.
 //
-//   zelk-survey dhs|mics [--variable ROLE=COL]... [--by COL]... [--sexes] [--jkn]
-//               [--strata-if-any] FILE
+//   zelk-survey dhs|mics [--variable ROLE=COL]... [--by COL]... [--sexes] [--jkn] FILE
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,8 +41,6 @@ bool read_arguments(int argc, char** argv, SurveyOptions& options, std::string& 
       options.sexes = true;
     } else if (a == "--jkn") {
       options.stratified = true;
-    } else if (a == "--strata-if-any") {
-      options.strata_if_any = true;
     } else if (a == "--by" && i + 2 < argc) {
       options.by.emplace_back(argv[++i]);
     } else if (a == "--variable" && i + 2 < argc) {

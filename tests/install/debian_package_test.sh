@@ -16,7 +16,7 @@ deb="$work/nuvir_${version}_$(dpkg --print-architecture).deb"
 # The files, as the installation plus what Debian wants: compressed manual pages and
 # changelog, the copyright, the lintian override.
 {
-  printf '%s\n' usr/bin/NUVIR usr/bin/nuvir usr/bin/zelk usr/libexec/nuvir/zelk-png \
+  printf '%s\n' usr/bin/NUVIR usr/bin/nuvir usr/bin/zelk usr/libexec/nuvir/zelk-png usr/libexec/nuvir/zelk-survey \
     usr/share/man/man1/NUVIR.1.gz \
     usr/share/man/man1/nuvir.1.gz usr/share/man/man1/zelk.1.gz usr/share/doc/nuvir/README.md \
     usr/share/doc/nuvir/README.data usr/share/doc/nuvir/copyright \

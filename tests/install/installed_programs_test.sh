@@ -14,11 +14,11 @@ dest="$work/dest"
 DESTDIR="$dest" cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 p="$dest$prefix"
 
-# The file list: the programs and zelk's PNG program, every run-time file of data/ but its
+# The file list: the programs and zelk's PNG and survey programs, every run-time file of data/ but its
 # notes (the tables in a folder of their own), the manual pages and the documents; nothing
 # outside the prefix.
 {
-  printf '%s\n' bin/NUVIR bin/nuvir bin/zelk libexec/nuvir/zelk-png share/man/man1/NUVIR.1 \
+  printf '%s\n' bin/NUVIR bin/nuvir bin/zelk libexec/nuvir/zelk-png libexec/nuvir/zelk-survey share/man/man1/NUVIR.1 \
     share/man/man1/nuvir.1 share/man/man1/zelk.1 share/doc/nuvir/README.md share/doc/nuvir/README.data \
     share/doc/nuvir/copyright
   data_files share
@@ -84,6 +84,14 @@ if (cd "$probe" && "$p/bin/zelk" --help 2>/dev/null) | grep -q '^  chart'; then
   (cd "$probe" && "$p/bin/zelk" report --html -o "$work/samples.html" \
     "$p"/share/nuvir/CHILD?.DAT) || fail "zelk report --html: exit status $?"
   grep -q '<html' "$work/samples.html" || fail "zelk report --html wrote no page"
+fi
+# The installed zelk finds its survey program: the file is then refused by its bytes.
+if (cd "$probe" && "$p/bin/zelk" --help 2>/dev/null) | grep -q '^  tabulate'; then
+  printf 'not a survey\n' > "$work/women.dta"
+  (cd "$probe" && "$p/bin/zelk" tabulate --survey dhs "$work/women.dta" 2> "$work/err") &&
+    fail "zelk tabulate took a text file"
+  grep -q 'neither a Stata .dta nor an SPSS .sav file' "$work/err" ||
+    fail "zelk tabulate: $(cat "$work/err")"
 fi
 
 # Help and version: on standard output, without a terminal (no TERM, no tty), status 0.
