@@ -92,6 +92,9 @@ const std::string_view kHelpEnd =
     "  The date is the weighted mean interview date. Errors come from the jackknife over\n"
     "  clusters (se_method jackknife; q1_se, q4_1_se and q5_se from the replicates placed\n"
     "  again, deft the jackknife SE of q over its simple-random-sampling SE).\n"
+    "A CSV with a cluster column (and stratum) holds clusters, as zelk tabulate --clusters\n"
+    "  writes them: its rows of counts are summed into their population and its errors are\n"
+    "  jackknifed as from the survey's own file.\n"
     "\n"
     "Exit status: 0 when every population was estimated, 1 when at least one failed its\n"
     "checks (the others are still written), 2 for a usage or file error (nothing written).\n";

@@ -490,5 +490,16 @@ TEST_F(Survey, BadWeightsAndAConstantClusterFailTheirChecks) {
   }
 }
 
+// The README's example file is the one these tests write (ReadStat dates its files, so the
+// bytes differ; the estimates may not).
+TEST_F(Survey, TheExampleFileIsTheTestsFile) {
+  write_file(folder.path() / "women.dta", false, all, dhs_columns());
+  const std::filesystem::path example = std::filesystem::path(ZELK_DATA) / "../docs/women.dta";
+  const Process ours = estimate({"--survey", "dhs", "--by", "v024", "women.dta"});
+  const Process docs = estimate({"--survey", "dhs", "--by", "v024", example.string()});
+  ASSERT_EQ(docs.status, 0) << docs.err;
+  EXPECT_EQ(docs.out, ours.out);
+}
+
 }  // namespace
 }  // namespace zelk::analysis
