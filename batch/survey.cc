@@ -110,13 +110,16 @@ RolePlan plan_roles(const std::vector<std::string>& names, const SurveyOptions& 
     if (need == Need::none || spec.empty()) continue;
     if (resolve_role(names, spec, plan.roles[role]) || need == Need::if_any) continue;
     const std::string name(role_name(role));
-    throw ColumnNameError(where + ": the file has no variable " + spec + " (" + name +
-                          "; --variable " + name + "=COL names another)");
+    const std::string other =
+        o.r_arguments ? "variables = c(" + name + " = \"COL\")" : "--variable " + name + "=COL";
+    throw ColumnNameError(where + ": the file has no variable " + spec + " (" + name + "; " +
+                          other + " names another)");
   }
   for (const std::string& name : o.by) {
     const std::size_t i = find_name(names, name);
     if (i == names.size())
-      throw ColumnNameError(where + ": the file has no variable " + name + " (--by)");
+      throw ColumnNameError(where + ": the file has no variable " + name +
+                            (o.r_arguments ? " (by)" : " (--by)"));
     plan.by.push_back(i);
   }
   return plan;

@@ -24,6 +24,8 @@ struct SurveyOptions {
   std::vector<std::string> by;  // the domains' columns
   bool sexes = false;           // sons and daughters as populations too
   bool stratified = false;      // JKn, whose strata need the stratum variable
+  // How messages call the options: zelk's (--variable, --by), or R's arguments.
+  bool r_arguments = false;
 };
 
 // The roles --variable may name, in the order help lists them.

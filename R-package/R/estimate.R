@@ -73,23 +73,31 @@ as_result_frame <- function(columns, class = "data.frame") {
 # The estimates of every population of `data`, as the rows of zelk estimate's CSV.
 estimate <- function(data, id = NULL, life_tables = "1983", deft = 1, confidence = 0.95,
                      families = NULL, conversion = "level", standard_e0 = NULL, srb = NULL,
-                     tables = NULL, jobs = getOption("nuvir.jobs"), as_date = FALSE) {
+                     tables = NULL, jobs = getOption("nuvir.jobs"), as_date = FALSE,
+                     survey = NULL, by = NULL, sexes = FALSE, variables = NULL,
+                     jackknife = "jk1") {
   call <- match.call()
   # With a folder of its own, the tables say which set they are unless life_tables is given.
   if (missing(life_tables) && !is.null(tables)) life_tables <- NULL
-  input <- estimate_input(data, id, life_tables, deft, confidence, families, call,
+  women <- survey_input(survey, by, sexes, variables, jackknife, call)
+  input <- estimate_input(if (is.null(women) || !is.data.frame(data)) data else data.frame(),
+                          id, life_tables, deft, confidence, families, call,
                           conversion, standard_e0, srb)
   input$options["tables"] <- list(tables_folder(tables, call))
   input$options$jobs <- job_count(jobs, call)
+  input$options$jackknife <- jackknife
   if (!is.logical(as_date) || length(as_date) != 1 || is.na(as_date))
     nuvir_stop("as_date must be TRUE or FALSE", call)
   ids <- NULL
-  if (!is.null(input$frame)) {
+  if (!is.null(women)) {
+    # The women's own columns, labels and all: the library reads only those it takes.
+    if (is.data.frame(data)) input$frame <- women_columns(data, call)
+  } else if (!is.null(input$frame)) {
     ids <- checked(.nuvir_identifiers(input$frame, input$options), call)$names
     check_ids(id, ids, call)
     check_populations(input$frame, ids, call)
   }
-  result <- checked(.nuvir_estimate(input$frame, input$files, input$options), call)
+  result <- checked(.nuvir_estimate(input$frame, input$files, input$options, women), call)
   columns <- result$columns
   if (is.null(input$frame)) check_ids(id, names(columns), call)
   for (name in ids) columns[[name]] <- as_given(columns[[name]], data[[which_column(data, name)]])
@@ -267,4 +275,54 @@ row_span <- function(rows) {
     attr(out, "confidence") <- attr(x, "confidence")
   }
   out
+}
+
+# ---- Survey files ----
+
+survey_roles <- c("age_group", "ceb", "dead", "sons", "daughters", "sons_dead",
+                  "daughters_dead", "weight", "cluster", "stratum", "date", "completed")
+
+# How estimate()'s data are a survey's women, or NULL when they are populations.
+survey_input <- function(survey, by, sexes, variables, jackknife, call) {
+  if (!is.character(jackknife) || length(jackknife) != 1 || !jackknife %in% c("jk1", "jkn"))
+    nuvir_stop("jackknife must be \"jk1\" or \"jkn\"", call)
+  if (is.null(survey)) {
+    if (!is.null(by) || !isFALSE(sexes) || !is.null(variables))
+      nuvir_stop("by, sexes and variables go with survey = \"dhs\" or \"mics\"", call)
+    return(NULL)
+  }
+  if (!is.character(survey) || length(survey) != 1 || !survey %in% c("dhs", "mics"))
+    nuvir_stop("survey must be \"dhs\" or \"mics\"", call)
+  if (!is.null(by) && (!is.character(by) || anyNA(by) || any(!nzchar(by))))
+    nuvir_stop("by must name variables of the women's data", call)
+  if (!isTRUE(sexes) && !isFALSE(sexes)) nuvir_stop("sexes must be TRUE or FALSE", call)
+  if (!is.null(variables)) {
+    roles <- names(variables)
+    if (!is.character(variables) || is.null(roles) || anyNA(variables) || anyNA(roles) ||
+        any(!nzchar(variables)))
+      nuvir_stop("variables must be a named character vector, such as c(cluster = \"HH1\")", call)
+    unknown <- setdiff(roles, survey_roles)
+    if (length(unknown))
+      nuvir_stop(sprintf("variables: unknown role %s (roles: %s)", unknown[1],
+                         paste(survey_roles, collapse = ", ")), call)
+  }
+  list(kind = survey, variables = if (is.null(variables)) character() else variables,
+       by = if (is.null(by)) character() else by, sexes = sexes, jackknife = jackknife)
+}
+
+# A data frame of women as haven reads one: its columns as they are, with their labels.
+women_columns <- function(data, call) {
+  names <- names(data)
+  if (is.null(names) || anyNA(names) || any(!nzchar(names)))
+    nuvir_stop("every column of the data frame needs a name", call)
+  columns <- lapply(seq_along(data), function(i) {
+    x <- data[[i]]
+    if (is.factor(x) || (is.atomic(x) && is.null(dim(x)) && (is.numeric(x) || is.logical(x))))
+      return(x)
+    if (is.character(x)) return(enc2utf8(x))
+    # Columns the survey does not take may be of any type; one it takes must be numbers or text.
+    NULL
+  })
+  names(columns) <- enc2utf8(names)
+  columns
 }

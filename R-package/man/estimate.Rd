@@ -10,7 +10,8 @@ same code: the numbers are the same doubles.
 \usage{
 estimate(data, id = NULL, life_tables = "1983", deft = 1, confidence = 0.95,
          families = NULL, conversion = "level", standard_e0 = NULL, srb = NULL,
-         tables = NULL, jobs = getOption("nuvir.jobs"), as_date = FALSE)
+         tables = NULL, jobs = getOption("nuvir.jobs"), as_date = FALSE,
+         survey = NULL, by = NULL, sexes = FALSE, variables = NULL, jackknife = "jk1")
 }
 \arguments{
 \item{data}{a data frame with one row per population and age group, with the columns of
@@ -57,6 +58,24 @@ estimate(data, id = NULL, life_tables = "1983", deft = 1, confidence = 0.95,
   or \code{NULL} mean that default too. The result does not depend on it.}
 \item{as_date}{\code{TRUE} adds the column \code{reference_day} after
   \code{reference_date}: the day of the decimal year, as a \code{Date}.}
+\item{survey}{\code{"dhs"} or \code{"mics"}: \code{data} is then a survey's own women's
+  file, one row per woman, as \code{zelk estimate --survey} reads it: the paths of Stata
+  \code{.dta} or SPSS \code{.sav} files (read through ReadStat, where the package was built
+  with it), or a data frame of women as \code{haven::read_dta()} or \code{haven::read_sav()}
+  reads one, labelled columns included (a value's label names its domain; \code{NA}, tagged
+  and user-missing values are missing codes). The standard errors come from the jackknife over
+  the survey's clusters.}
+\item{by}{with \code{survey}: the variables whose values make one population each, as
+  \code{--by} (each an identifier column of the result holding the value's label).}
+\item{sexes}{with \code{survey}: \code{TRUE} adds sons and daughters as populations of sex
+  male and female.}
+\item{variables}{with \code{survey}: a role taken from another variable, as
+  \code{--variable}: \code{c(cluster = "HH1", dead = "d1+d2")}. Roles: \code{age_group},
+  \code{ceb}, \code{dead}, \code{sons}, \code{daughters}, \code{sons_dead},
+  \code{daughters_dead}, \code{weight}, \code{cluster}, \code{stratum}, \code{date},
+  \code{completed}.}
+\item{jackknife}{\code{"jk1"}, the DHS jackknife over clusters, or \code{"jkn"}, the
+  stratified one; for a survey, and for a table of clusters (a \code{cluster} column).}
 }
 \section{Populations}{
 The rows with the same identifiers and sex are one population, each of its seven age groups
@@ -157,4 +176,8 @@ head(z[, c("region", "sex", "age_group", "alpha", "q1", "q5")])
 regions$code <- match(regions$region, unique(regions$region))
 z <- estimate(regions, as_date = TRUE, families = "WEST")
 str(z[1:3, c("code", "reference_date", "reference_day")])
+# A survey's own women's file: errors jackknifed over its clusters.
+women <- system.file("extdata", "women.dta", package = "nuvir")
+w <- try(estimate(women, survey = "dhs", by = "v024", families = "WEST"))
+if (!inherits(w, "try-error")) head(w[, c("v024", "age_group", "q", "q_se", "deft")])
 }

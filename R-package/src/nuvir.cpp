@@ -17,6 +17,7 @@
 #include "batch/series_style.h"
 #include "batch/text.h"
 #include "engine/estimation.h"
+#include "survey_glue.h"
 
 namespace {
 
@@ -155,6 +156,9 @@ RunOptions run_options(const Rcpp::List& o) {
     if (family == 0) throw UsageError("families: unknown family '" + name + "'");
     run.families.push_back(family);
   }
+  // A table of clusters is jackknifed as the survey's own file would be.
+  if (o.containsElementNamed("jackknife"))
+    run.csv.stratified = Rcpp::as<std::string>(o["jackknife"]) == "jkn";
   const int jobs = Rcpp::as<int>(o["jobs"]);
   run.jobs = jobs > 0 ? jobs : default_jobs();
   conversion_options(o, run);
@@ -256,14 +260,18 @@ Rcpp::List guarded(Body&& body) {
 
 }  // namespace
 
+// `survey`: NULL, or how the frame or files are a survey's women (survey_glue.h).
 // [[Rcpp::export(name = ".nuvir_estimate")]]
-Rcpp::List nuvir_estimate(SEXP frame, Rcpp::CharacterVector files, Rcpp::List options) {
+Rcpp::List nuvir_estimate(SEXP frame, Rcpp::CharacterVector files, Rcpp::List options,
+                          SEXP survey) {
   return guarded([&] {
     RunOptions run = run_options(options);
     RunTables tables(run, {});
     run.errors.logit = tables.standard();
-    Interruptible inputs(Rf_isNull(frame)
-                             ? open_inputs(Rcpp::as<std::vector<std::string>>(files), -1, run.csv)
+    const std::vector<std::string> paths = Rcpp::as<std::vector<std::string>>(files);
+    Interruptible inputs(!Rf_isNull(survey) ? survey_inputs(frame, paths, Rcpp::List(survey))
+                         : Rf_isNull(frame)
+                             ? open_inputs(paths, -1, run.csv)
                              : open_fields(std::make_unique<FrameFields>(frame), run.csv));
     ColumnTable table;
     ColumnDestination destination(table, run.families, run.summary);
