@@ -1,25 +1,12 @@
 #include "batch/survey_table.h"
 
 #include "batch/text.h"
+#include "batch/writers.h"
 #include "engine/vocabulary.h"
 
 namespace zelk::analysis {
 
 namespace {
-
-// A field as a CSV holds it: quoted where it holds a delimiter, a quote or a line break.
-void append_field(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
 
 bool any_strata(const std::vector<TabulatedFile>& files) {
   for (const TabulatedFile& f : files)
@@ -35,10 +22,10 @@ void append_row(std::string& out, const std::string& title, const SurveyPopulati
                 const Cluster* cluster, bool strata, int group, double women, double ceb,
                 double dead) {
   for (const std::string& id : p.identifiers) {
-    append_field(out, id);
+    append_csv_field(out, id);
     out += ',';
   }
-  append_field(out, title);
+  append_csv_field(out, title);
   out += ',';
   out += vocabulary::sex(p.sex).word;
   out += ',';
@@ -46,10 +33,10 @@ void append_row(std::string& out, const std::string& title, const SurveyPopulati
   if (cluster) {
     if (strata) {
       out += ',';
-      append_field(out, cluster->stratum);
+      append_csv_field(out, cluster->stratum);
     }
     out += ',';
-    append_field(out, cluster->id);
+    append_csv_field(out, cluster->id);
   }
   out += ',';
   out += vocabulary::age_group(group).label;
@@ -67,7 +54,7 @@ std::string survey_table_csv(const std::vector<std::string>& by,
   const bool strata = clusters && any_strata(files);
   std::string out;
   for (const std::string& name : by) {
-    append_field(out, name);
+    append_csv_field(out, name);
     out += ',';
   }
   out += "title,sex,date,";
