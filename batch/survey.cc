@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
 
@@ -166,6 +167,11 @@ double role_value(const Tallying& t, int role, std::size_t row) {
   return sum;
 }
 
+int next_year() {
+  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  return static_cast<int>(std::chrono::year_month_day(today).year()) + 1;
+}
+
 using DomainKey = std::vector<std::pair<double, std::string>>;
 
 struct ClusterSums {
@@ -260,6 +266,12 @@ std::string problem_of(const std::string& where, const Tallying& t, const Tally&
     return where + ": cluster variable " + columns + " is the same for every woman: no jackknife";
   if (domain.clusters.size() < 2)
     return where + ": one cluster (" + columns + ") only: no jackknife";
+  // As a CSV's dates are taken: from 1900 to next year.
+  static const int last = next_year();
+  if (const double cmc = domain.dated / domain.weights; !(cmc >= 1 && cmc < (last - 1899) * 12 + 1))
+    return where + ": interview date " + role_spec(*t.options, date) +
+           " is not a century-month code from 1900 to " + std::to_string(last) + " on average (" +
+           code_text(cmc) + ")";
   return {};
 }
 

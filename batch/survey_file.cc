@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace zelk::analysis {
@@ -13,25 +15,35 @@ namespace {
 
 enum class Format { dta, sav };
 
-// By the first bytes: SPSS's "$FL2" (or "$FL3", compressed), Stata's "<stata_dta>" (117 on)
-// or a release byte of 104 to 115 before a byte order of 1 or 2.
-Format sniff(const std::string& path) {
+struct Kind {
+  Format format = Format::dta;
+  // The longest a variable's value-label set name can be: ReadStat hands a Stata file's
+  // names over as they stand in the file, without an end where a name fills its field.
+  std::size_t label_name_most = std::string::npos;
+};
+
+// By the first bytes: SPSS's "$FL2" (or "$FL3", compressed), Stata's "<stata_dta>" (117 on,
+// "<stata_dta><header><release>117") or a release byte of 104 to 115 before a byte order of
+// 1 or 2. A name's field is 129 bytes from release 118, 33 from 108 and 9 before.
+Kind sniff(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) throw FileError(path + ": cannot be opened");
-  unsigned char head[11] = {};
+  unsigned char head[31] = {};
   const std::size_t n = std::fread(head, 1, sizeof head, file);
   std::fclose(file);
   const std::string_view text(reinterpret_cast<const char*>(head), n);
-  if (text.starts_with("$FL2") || text.starts_with("$FL3")) return Format::sav;
-  if (text.starts_with("<stata_dta>")) return Format::dta;
+  if (text.starts_with("$FL2") || text.starts_with("$FL3")) return {Format::sav};
+  if (text.starts_with("<stata_dta>"))
+    return {Format::dta, n == sizeof head && text.substr(28) == "117" ? 32u : 128u};
   if (n >= 2 && head[0] >= 104 && head[0] <= 115 && (head[1] == 1 || head[1] == 2))
-    return Format::dta;
+    return {Format::dta, head[0] < 108 ? 8u : 32u};
   throw FileError(path + ": neither a Stata .dta nor an SPSS .sav file");
 }
 
 struct Reading {
   const std::string* path = nullptr;
   const SurveyOptions* options = nullptr;
+  std::size_t label_name_most = std::string::npos;
   std::vector<std::string> names, label_sets;
   std::vector<bool> texts;
   std::map<std::string, std::map<double, std::string>> labels;
@@ -39,6 +51,7 @@ struct Reading {
   std::vector<int> column_of;
   WomenTable table;
   long expected_rows = -1;
+  std::size_t bytes = 0;  // the file's
   bool planned = false;
   std::string missing;  // why the survey cannot take the file
   std::string error;
@@ -54,7 +67,9 @@ bool plan(Reading& r) {
       WomenColumn column;
       column.name = r.names[i];
       column.text = r.texts[i];
-      if (r.expected_rows > 0) column.numbers.reserve(static_cast<std::size_t>(r.expected_rows));
+      // The header's count is only believed as far as the file could hold that many rows.
+      if (r.expected_rows > 0)
+        column.numbers.reserve(std::min(static_cast<std::size_t>(r.expected_rows), r.bytes));
       r.table.columns.push_back(std::move(column));
     }
   } catch (const ColumnNameError& e) {
@@ -71,8 +86,10 @@ int on_metadata(readstat_metadata_t* metadata, void* context) {
 
 int on_variable(int, readstat_variable_t* variable, const char* labels, void* context) {
   auto& r = *static_cast<Reading*>(context);
-  r.names.emplace_back(readstat_variable_get_name(variable));
-  r.label_sets.emplace_back(labels ? labels : "");
+  // A damaged file's variable may come without a name; it is then none the survey takes.
+  const char* name = readstat_variable_get_name(variable);
+  r.names.emplace_back(name ? name : "");
+  r.label_sets.emplace_back(labels ? labels : "", labels ? strnlen(labels, r.label_name_most) : 0);
   r.texts.push_back(readstat_variable_get_type(variable) == READSTAT_TYPE_STRING);
   return READSTAT_HANDLER_OK;
 }
@@ -113,14 +130,18 @@ void on_error(const char* message, void* context) {
 }
 
 readstat_error_t parse(const std::string& path, Reading& r) {
-  const Format format = sniff(path);
+  const Kind kind = sniff(path);
+  r.label_name_most = kind.label_name_most;
+  std::error_code unknown;
+  r.bytes = static_cast<std::size_t>(std::filesystem::file_size(path, unknown));
+  if (unknown) r.bytes = 0;
   readstat_parser_t* parser = readstat_parser_init();
   readstat_set_metadata_handler(parser, on_metadata);
   readstat_set_variable_handler(parser, on_variable);
   readstat_set_value_handler(parser, on_value);
   readstat_set_value_label_handler(parser, on_label);
   readstat_set_error_handler(parser, on_error);
-  const readstat_error_t status = format == Format::dta
+  const readstat_error_t status = kind.format == Format::dta
                                       ? readstat_parse_dta(parser, path.c_str(), &r)
                                       : readstat_parse_sav(parser, path.c_str(), &r);
   readstat_parser_free(parser);

@@ -501,5 +501,22 @@ TEST_F(Survey, TheExampleFileIsTheTestsFile) {
   EXPECT_EQ(docs.out, ours.out);
 }
 
+// A file whose v008 holds the interview's year where the century month belongs (2018 would
+// be the year 2068) fails its population, as a CSV's year beyond next year does.
+TEST_F(Survey, AnInterviewDateBeyondNextYearFailsItsPopulation) {
+  std::vector<Woman> years = all;
+  for (Woman& w : years) w.cmc = 2018;
+  write_file(folder.path() / "years.dta", false, years, dhs_columns());
+  const Process p = estimate({"--survey", "dhs", "years.dta"});
+  EXPECT_EQ(p.status, 1);
+  const auto rows = csv_rows(p.out);
+  ASSERT_EQ(rows.size(), 1u) << p.out;
+  EXPECT_EQ(rows[0].at("status"), "error");
+  EXPECT_EQ(rows[0].at("message").rfind(
+                "years.dta: interview date v008 is not a century-month code from 1900 to ", 0),
+            0u)
+      << rows[0].at("message");
+}
+
 }  // namespace
 }  // namespace zelk::analysis
