@@ -190,19 +190,23 @@ void fill_values(const ColumnTable& table, std::size_t c, ColumnStore::Kind kind
     if (std::isnan(*out)) *out = na;
 }
 
-// Each distinct text made an R string once.
-void fill_texts(const ColumnTable& table, std::size_t c, SEXP v) {
+// A text column's distinct texts and each row's index among them (-1 where missing).
+struct Texts {
+  std::size_t column;
   std::vector<const std::string*> dictionary;
-  std::vector<std::int32_t> index(table.rows());
-  table.texts(c, dictionary, index.data());
-  Rcpp::List kept(static_cast<R_xlen_t>(dictionary.size()));  // from the collector
-  std::vector<SEXP> chars(dictionary.size());
-  for (std::size_t i = 0; i < dictionary.size(); ++i) {
-    chars[i] = r_string(*dictionary[i]);
+  std::vector<std::int32_t> index;
+};
+
+// Each distinct text made an R string once.
+void fill_texts(const Texts& texts, SEXP v) {
+  Rcpp::List kept(static_cast<R_xlen_t>(texts.dictionary.size()));  // from the collector
+  std::vector<SEXP> chars(texts.dictionary.size());
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    chars[i] = r_string(*texts.dictionary[i]);
     SET_VECTOR_ELT(kept, static_cast<R_xlen_t>(i), chars[i]);
   }
-  for (std::size_t r = 0; r < index.size(); ++r) {
-    const std::int32_t i = index[r];
+  for (std::size_t r = 0; r < texts.index.size(); ++r) {
+    const std::int32_t i = texts.index[r];
     SET_STRING_ELT(v, static_cast<R_xlen_t>(r), i < 0 ? NA_STRING : chars[std::size_t(i)]);
   }
 }
@@ -220,10 +224,10 @@ SEXPTYPE r_type(ColumnStore::Kind kind) {
   }
 }
 
-// The vectors are made here, in R's thread; their numbers are copied in up to `jobs` threads,
-// for most of that time is the first touch of the vectors' fresh memory. The texts follow in
-// R's thread once the others have ended, so that nothing R does (an error's long jump, say)
-// happens while they run.
+// The vectors are made here, in R's thread; their numbers, and the texts' indexes, are copied
+// in up to `jobs` threads, for most of that time is the first touch of fresh memory. The R
+// strings follow in R's thread once the others have ended, so that nothing R does (an
+// error's long jump, say) happens while they run.
 Rcpp::List r_columns(const ColumnTable& table, int jobs) {
   const std::size_t count = table.names.size();
   const auto n = static_cast<R_xlen_t>(table.rows());
@@ -234,24 +238,35 @@ Rcpp::List r_columns(const ColumnTable& table, int jobs) {
     void* data;
   };
   std::vector<Values> values;
+  std::vector<Texts> texts;
   for (std::size_t c = 0; c < count; ++c) {
     const ColumnStore::Kind kind = table.kind(c);
     SET_VECTOR_ELT(columns, static_cast<R_xlen_t>(c), Rf_allocVector(r_type(kind), n));
     SEXP v = VECTOR_ELT(columns, static_cast<R_xlen_t>(c));
     if (kind == ColumnStore::Kind::empty)
       std::fill_n(LOGICAL(v), n, NA_LOGICAL);
-    else if (kind != ColumnStore::Kind::text)
+    else if (kind == ColumnStore::Kind::text)
+      texts.push_back({c, {}, {}});
+    else
       values.push_back(
           {c, kind, kind == ColumnStore::Kind::number ? static_cast<void*>(REAL(v)) : INTEGER(v)});
   }
   std::atomic<std::size_t> next{0};
   auto copy = [&, na = NA_REAL] {
-    for (std::size_t k; (k = next++) < values.size();)
-      fill_values(table, values[k].column, values[k].kind, values[k].data, na);
+    for (std::size_t k; (k = next++) < values.size() + texts.size();) {
+      if (k < values.size()) {
+        fill_values(table, values[k].column, values[k].kind, values[k].data, na);
+      } else {
+        Texts& t = texts[k - values.size()];
+        t.index.resize(table.rows());
+        table.texts(t.column, t.dictionary, t.index.data());
+      }
+    }
   };
   constexpr R_xlen_t kThreadedRows = R_xlen_t{1} << 16;  // below, threads cost more
   std::vector<std::thread> helpers;
-  for (int j = 1; n >= kThreadedRows && j < std::min<int>(jobs, int(values.size())); ++j) {
+  const int work = static_cast<int>(values.size() + texts.size());
+  for (int j = 1; n >= kThreadedRows && j < std::min(jobs, work); ++j) {
     try {
       helpers.emplace_back(copy);
     } catch (const std::system_error&) {  // no more threads: this one copies the rest
@@ -260,9 +275,7 @@ Rcpp::List r_columns(const ColumnTable& table, int jobs) {
   }
   copy();
   for (std::thread& h : helpers) h.join();
-  for (std::size_t c = 0; c < count; ++c)
-    if (table.kind(c) == ColumnStore::Kind::text)
-      fill_texts(table, c, VECTOR_ELT(columns, static_cast<R_xlen_t>(c)));
+  for (const Texts& t : texts) fill_texts(t, VECTOR_ELT(columns, static_cast<R_xlen_t>(t.column)));
   columns.names() = Rcpp::wrap(table.names);
   return columns;
 }
