@@ -67,7 +67,7 @@ void ColumnStore::push_empty(std::size_t n) {
   }
 }
 
-void ColumnStore::text(std::string_view value) {
+void ColumnStore::other_text(std::string_view value) {
   if (value.empty()) return push_empty(1);  // as the CSV: an empty field
   if (kind_ == Kind::empty) become(Kind::text);
   if (kind_ != Kind::text) throw std::logic_error("a column of two kinds");
@@ -83,6 +83,7 @@ void ColumnStore::text(std::string_view value) {
     recent_[next_recent_++ % recent_.size()] = found;
   }
   index_.push_back(found);
+  last_ = found;
   ++size_;
 }
 
@@ -95,9 +96,10 @@ void ColumnStore::clear() {
   dict_.clear();
   recent_.fill(-1);
   next_recent_ = 0;
+  last_ = -1;
 }
 
-void ColumnStore::number(double value) {
+void ColumnStore::other_number(double value) {
   if (!std::isfinite(value)) return push_empty(1);
   if (kind_ == Kind::empty) become(Kind::number);
   if (kind_ == Kind::integer) promote();
@@ -151,6 +153,27 @@ void ColumnTable::add(std::vector<ColumnStore>&& run) {
   if (run.empty() || run[0].size() == 0) return;
   rows_ += run[0].size();
   runs_.push_back(std::move(run));
+}
+
+void ColumnTable::append(std::vector<ColumnStore>& run) {
+  // Runs of up to this many rows: a few large blocks, each touched once, rather than a
+  // block per batch (fresh pages that every worker faults in, contending for the lock).
+  constexpr std::size_t kRunRows = std::size_t{1} << 16;
+  const std::size_t n = run.empty() ? 0 : run[0].size();
+  if (n == 0) return;
+  if (runs_.empty() || room_ < n) {
+    room_ = std::max(n, std::min(kRunRows, rows_));
+    std::vector<ColumnStore>& fresh = runs_.emplace_back();
+    fresh.reserve(run.size());
+    for (std::size_t c = 0; c < run.size(); ++c) {
+      fresh.push_back(c < kinds.size() ? ColumnStore(kinds[c]) : ColumnStore());
+      fresh.back().expect(room_);
+    }
+  }
+  std::vector<ColumnStore>& last = runs_.back();
+  for (std::size_t c = 0; c < run.size(); ++c) last[c].append(run[c]);
+  rows_ += n;
+  room_ -= n;
 }
 
 ColumnStore::Kind ColumnTable::kind(std::size_t column) const {
@@ -284,8 +307,7 @@ void ColumnDestination::begin(const std::vector<std::string>& identifier_names) 
 
 void ColumnDestination::write(Chunk& chunk) {
   Rows& rows = static_cast<Rows&>(chunk);
-  table_.add(std::move(rows.columns));
-  new_run(rows.columns);
+  table_.append(rows.columns);
   table_.populations += rows.populations;
   for (std::string& f : rows.failures) table_.failures.push_back(std::move(f));
   rows.populations = 0;

@@ -3,6 +3,7 @@
 // values rather than text (the R package's data frames). The pipeline fills them from the
 // same column table as the CSV and JSON writers, in input order.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,9 +35,25 @@ class ColumnStore final : public CellSink {
   const std::vector<std::string>& dictionary() const { return dict_; }
   static constexpr std::int32_t kMissing = INT32_MIN;
 
+  // Most cells are a number of a number column or the text of the cell before; those take
+  // the short way, inline in the writer of the rows.
   void empty() override { push_empty(1); }
-  void text(std::string_view value) override;
-  void number(double value) override;
+  void text(std::string_view value) override {
+    if (last_ >= 0 && dict_[static_cast<std::size_t>(last_)] == value) {
+      index_.push_back(last_);
+      ++size_;
+    } else {
+      other_text(value);
+    }
+  }
+  void number(double value) override {
+    if (kind_ == Kind::number && std::isfinite(value)) {
+      numbers_.push_back(value);
+      ++size_;
+    } else {
+      other_number(value);
+    }
+  }
   void integer(long long value) override { push_int(Kind::integer, value); }
   void boolean(bool value) override { push_int(Kind::boolean, value); }
 
@@ -48,6 +65,8 @@ class ColumnStore final : public CellSink {
   void clear();
 
  private:
+  void other_text(std::string_view value);
+  void other_number(double value);
   void become(Kind kind);
   void promote();
   void push_empty(std::size_t n);
@@ -68,6 +87,7 @@ class ColumnStore final : public CellSink {
     return a;
   }();
   std::size_t next_recent_ = 0;
+  std::int32_t last_ = -1;  // the text of the last cell that had one
 };
 
 // The rows a run gives, as columns: runs of rows in input order, each a store per column,
@@ -81,6 +101,9 @@ class ColumnTable {
 
   // A run of rows after those there are: a store for each name.
   void add(std::vector<ColumnStore>&& run);
+  // The cells of `run` after those there are, copied into the last run while it has room;
+  // `run` is left empty with its room kept, so that the caller fills the same memory again.
+  void append(std::vector<ColumnStore>& run);
   std::size_t rows() const { return rows_; }
   // Of the whole column: its kind, or a number where an integer column met a number; without
   // `kinds`, that of its cells (empty when it has none).
@@ -97,6 +120,7 @@ class ColumnTable {
  private:
   std::vector<std::vector<ColumnStore>> runs_;
   std::size_t rows_ = 0;
+  std::size_t room_ = 0;  // rows the last run holds without growing
 };
 
 // A destination of the pipeline that fills `table`: the estimates of `families` (in the

@@ -1,6 +1,6 @@
 # estimate() of the R package against `zelk estimate -o` on the same 10,000 populations,
 # side by side in each round: data/regions.csv repeated with new region names. Prints the
-# median times and the median of the ratios. Goal: estimate() at most 2.0 times zelk.
+# median times and the median of the ratios. Goal: estimate() at most 1.5 times zelk.
 #
 #   R_LIBS=LIBRARY Rscript bench/r_estimate.R [ZELK [ROUNDS]]
 #

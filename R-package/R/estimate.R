@@ -210,9 +210,9 @@ check_populations <- function(frame, ids, call) {
   group <- frame[[match("age_group", lower)]]
   sex <- frame[[match("sex", lower)]]
   if (is.null(group) || is.null(sex) || !length(group)) return(invisible())
-  group <- trimws(as.character(group))
+  group <- each_value(group, function(v) trimws(as.character(v)))
   given <- !is.na(group)
-  sex_code <- codes(tolower(trimws(as.character(sex))))
+  sex_code <- codes(each_value(sex, function(v) tolower(trimws(as.character(v)))))
   key_of <- function(names) {
     combined(c(lapply(frame[match(tolower(names), lower)], codes), list(sex_code)))
   }
@@ -250,6 +250,13 @@ check_varying <- function(ids, key_of, whole, complete, given, call) {
         name, row_span(which(without == without[given][1] & given)),
         paste0('"', setdiff(ids, name), '"', collapse = ", ")), call)
   }
+}
+
+# f(x) for a function f of each element alone, applied once to each distinct value: a column
+# of many rows holds few age groups and sexes.
+each_value <- function(x, f) {
+  values <- unique(x)
+  f(values)[match(x, values)]
 }
 
 # Each distinct value (NA among them) as a number 1, 2, ... in order of first sight.

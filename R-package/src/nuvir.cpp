@@ -3,9 +3,13 @@
 // point returns either its value or list(error =).
 #include <Rcpp.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "batch/column_store.h"
@@ -179,50 +183,103 @@ SEXP r_string(const std::string& s) {
   return Rf_mkCharLenCE(utf8.data(), static_cast<int>(utf8.size()), CE_UTF8);
 }
 
-SEXP r_vector(const ColumnTable& table, std::size_t c) {
-  const auto n = static_cast<R_xlen_t>(table.rows());
-  switch (table.kind(c)) {
-    case ColumnStore::Kind::empty:
-      return Rcpp::LogicalVector(n, NA_LOGICAL);
-    case ColumnStore::Kind::number: {
-      Rcpp::NumericVector v(Rcpp::no_init(n));
-      table.numbers(c, v.begin());
-      for (double& x : v)  // a missing number is R's NA, not any NaN
-        if (std::isnan(x)) x = NA_REAL;
-      return v;
-    }
-    case ColumnStore::Kind::integer: {  // ColumnStore::kMissing is R's NA
-      Rcpp::IntegerVector v(Rcpp::no_init(n));
-      table.integers(c, v.begin());
-      return v;
-    }
-    case ColumnStore::Kind::boolean: {
-      Rcpp::LogicalVector v(Rcpp::no_init(n));
-      table.integers(c, v.begin());
-      return v;
-    }
-    case ColumnStore::Kind::text: {
-      std::vector<const std::string*> dictionary;
-      std::vector<std::int32_t> index(static_cast<std::size_t>(n));
-      table.texts(c, dictionary, index.data());
-      Rcpp::List chars(static_cast<R_xlen_t>(dictionary.size()));
-      for (std::size_t i = 0; i < dictionary.size(); ++i)
-        SET_VECTOR_ELT(chars, static_cast<R_xlen_t>(i), r_string(*dictionary[i]));
-      Rcpp::CharacterVector v(n);
-      for (R_xlen_t r = 0; r < n; ++r) {
-        const std::int32_t i = index[static_cast<std::size_t>(r)];
-        SET_STRING_ELT(v, r, i < 0 ? NA_STRING : VECTOR_ELT(chars, i));
-      }
-      return v;
-    }
-  }
-  return R_NilValue;
+// A missing number is R's NA, not any NaN; ColumnStore::kMissing is R's NA of integers and
+// logicals. Makes no call to R, so that other threads may run it.
+void fill_values(const ColumnTable& table, std::size_t c, ColumnStore::Kind kind, void* data,
+                 double na) {
+  if (kind != ColumnStore::Kind::number) return table.integers(c, static_cast<std::int32_t*>(data));
+  double* out = static_cast<double*>(data);
+  table.numbers(c, out);
+  for (double* end = out + table.rows(); out != end; ++out)
+    if (std::isnan(*out)) *out = na;
 }
 
-Rcpp::List r_columns(const ColumnTable& table) {
-  Rcpp::List columns(static_cast<R_xlen_t>(table.names.size()));
-  for (std::size_t c = 0; c < table.names.size(); ++c)
-    columns[static_cast<R_xlen_t>(c)] = r_vector(table, c);
+// A text column's distinct texts and each row's index among them (-1 where missing).
+struct Texts {
+  std::size_t column;
+  std::vector<const std::string*> dictionary;
+  std::vector<std::int32_t> index;
+};
+
+// Each distinct text made an R string once.
+void fill_texts(const Texts& texts, SEXP v) {
+  Rcpp::List kept(static_cast<R_xlen_t>(texts.dictionary.size()));  // from the collector
+  std::vector<SEXP> chars(texts.dictionary.size());
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    chars[i] = r_string(*texts.dictionary[i]);
+    SET_VECTOR_ELT(kept, static_cast<R_xlen_t>(i), chars[i]);
+  }
+  for (std::size_t r = 0; r < texts.index.size(); ++r) {
+    const std::int32_t i = texts.index[r];
+    SET_STRING_ELT(v, static_cast<R_xlen_t>(r), i < 0 ? NA_STRING : chars[std::size_t(i)]);
+  }
+}
+
+SEXPTYPE r_type(ColumnStore::Kind kind) {
+  switch (kind) {
+    case ColumnStore::Kind::text:
+      return STRSXP;
+    case ColumnStore::Kind::number:
+      return REALSXP;
+    case ColumnStore::Kind::integer:
+      return INTSXP;
+    default:
+      return LGLSXP;
+  }
+}
+
+// The vectors are made here, in R's thread; their numbers, and the texts' indexes, are copied
+// in up to `jobs` threads, for most of that time is the first touch of fresh memory. The R
+// strings follow in R's thread once the others have ended, so that nothing R does (an
+// error's long jump, say) happens while they run.
+Rcpp::List r_columns(const ColumnTable& table, int jobs) {
+  const std::size_t count = table.names.size();
+  const auto n = static_cast<R_xlen_t>(table.rows());
+  Rcpp::List columns(static_cast<R_xlen_t>(count));
+  struct Values {
+    std::size_t column;
+    ColumnStore::Kind kind;
+    void* data;
+  };
+  std::vector<Values> values;
+  std::vector<Texts> texts;
+  for (std::size_t c = 0; c < count; ++c) {
+    const ColumnStore::Kind kind = table.kind(c);
+    SET_VECTOR_ELT(columns, static_cast<R_xlen_t>(c), Rf_allocVector(r_type(kind), n));
+    SEXP v = VECTOR_ELT(columns, static_cast<R_xlen_t>(c));
+    if (kind == ColumnStore::Kind::empty)
+      std::fill_n(LOGICAL(v), n, NA_LOGICAL);
+    else if (kind == ColumnStore::Kind::text)
+      texts.push_back({c, {}, {}});
+    else
+      values.push_back(
+          {c, kind, kind == ColumnStore::Kind::number ? static_cast<void*>(REAL(v)) : INTEGER(v)});
+  }
+  std::atomic<std::size_t> next{0};
+  auto copy = [&, na = NA_REAL] {
+    for (std::size_t k; (k = next++) < values.size() + texts.size();) {
+      if (k < values.size()) {
+        fill_values(table, values[k].column, values[k].kind, values[k].data, na);
+      } else {
+        Texts& t = texts[k - values.size()];
+        t.index.resize(table.rows());
+        table.texts(t.column, t.dictionary, t.index.data());
+      }
+    }
+  };
+  constexpr R_xlen_t kThreadedRows = R_xlen_t{1} << 16;  // below, threads cost more
+  std::vector<std::thread> helpers;
+  const int work = static_cast<int>(values.size() + texts.size());
+  for (int j = 1; n >= kThreadedRows && j < std::min(jobs, work); ++j) {
+    try {
+      helpers.emplace_back(copy);
+    } catch (const std::system_error&) {  // no more threads: this one copies the rest
+      break;
+    }
+  }
+  copy();
+  for (std::thread& h : helpers) h.join();
+  for (const Texts& t : texts) fill_texts(t, VECTOR_ELT(columns, static_cast<R_xlen_t>(t.column)));
   columns.names() = Rcpp::wrap(table.names);
   return columns;
 }
@@ -277,7 +334,7 @@ Rcpp::List nuvir_estimate(SEXP frame, Rcpp::CharacterVector files, Rcpp::List op
     ColumnDestination destination(table, run.families, run.summary);
     std::ostringstream messages;  // each failure is in the table
     run_pipeline(inputs, tables.tables(), destination, messages, run.jobs, run.errors);
-    return Rcpp::List::create(Rcpp::Named("columns") = r_columns(table),
+    return Rcpp::List::create(Rcpp::Named("columns") = r_columns(table, run.jobs),
                               Rcpp::Named("populations") = double(table.populations),
                               Rcpp::Named("failures") = Rcpp::wrap(table.failures));
   });
@@ -355,7 +412,7 @@ Rcpp::List nuvir_summarise(Rcpp::List x, std::string groups_text, double confide
         row_summary_cell(kSummaryColumns[c].id, s, *groups, run[c + 1]);
     }
     table.add(std::move(run));
-    Rcpp::List columns = r_columns(table);
+    Rcpp::List columns = r_columns(table, 1);
     for (std::size_t c = 0; c < kSummaryColumns.size(); ++c)
       if (estimate_column_of(kSummaryColumns[c].id))
         SET_VECTOR_ELT(columns, static_cast<R_xlen_t>(c + 1), R_NilValue);

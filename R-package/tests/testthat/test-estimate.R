@@ -16,6 +16,25 @@ test_that("the six sample data sets give zelk estimate's CSV", {
   expect_same_frame(estimate(paste0("CHILD", 1:6, ".DAT")), expected)
 })
 
+test_that("a run of many populations gives each the rows it gives alone", {
+  # Enough rows that the result's vectors are filled by several threads.
+  regions <- read.csv(sample_file("regions.csv"))
+  copies <- 140L
+  big <- regions[rep(seq_len(nrow(regions)), copies), ]
+  big$region <- paste0(big$region, rep(seq_len(copies), each = nrow(regions)))
+  x <- as.data.frame(estimate(big, jobs = 4))
+  expect_gt(nrow(x), 2^16)
+  alone <- as.data.frame(estimate(regions))
+  for (k in c(1L, 77L, copies)) {
+    rows <- x[x$region %in% paste0(regions$region, k), ]
+    expect_identical(rows$population, alone$population + (k - 1L) * max(alone$population))
+    expect_identical(rows$region, paste0(alone$region, k))
+    rows[c("population", "region")] <- alone[c("population", "region")]
+    rownames(rows) <- NULL
+    expect_identical(rows, alone)
+  }
+})
+
 test_that("the columns have the types of their values", {
   x <- estimate(sample_file("regions.csv"))
   expect_type(x$q5, "double")
