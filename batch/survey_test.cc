@@ -464,7 +464,17 @@ TEST_F(Survey, BadFilesAreOneLineAndNothingWritten) {
     EXPECT_EQ(p.status, 2) << c.file;
     EXPECT_EQ(p.out, "") << c.file;
     EXPECT_EQ(p.err.rfind(c.message, 0), 0u) << p.err;
+    // tabulate reads as estimate does, and leaves no table.
+    std::string message = c.message;
+    if (message.starts_with("zelk estimate")) message.replace(5, 8, "tabulate");
+    const Process t = zelk("tabulate", {"--survey", "dhs", "-o", "t.csv", c.file});
+    EXPECT_EQ(t.status, 2) << c.file;
+    EXPECT_EQ(t.err.rfind(message, 0), 0u) << t.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "t.csv"));
   }
+  const Process no_survey = zelk("tabulate", {"w.dta"});
+  EXPECT_EQ(no_survey.status, 2);
+  EXPECT_NE(no_survey.err.find("--survey dhs|mics is needed"), std::string::npos);
 }
 
 TEST_F(Survey, BadWeightsAndAConstantClusterFailTheirChecks) {
