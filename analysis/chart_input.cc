@@ -74,6 +74,8 @@ chart::Population chart_population(const Population& p, const PopulationResult& 
   if (result.failed) return c;
   for (int f = 1; f <= kFamilies; ++f)
     for (int g = 1; g <= kAgeGroups; ++g) {
+      // An age group without children has no estimate to draw.
+      if (result.estimation.childless[static_cast<std::size_t>(g - 1)]) continue;
       const AgeGroupEstimate& a = result.estimation.estimates.at(f, g);
       chart::Estimate e;
       e.family = f;

@@ -250,8 +250,11 @@ void input_table(std::string& out, const Population& p, const PopulationResult& 
     const Averages& a = r.estimation.averages;
     out += cell("P", 0, g, population, averaged ? report_figure(a.parity[g - 1], 3) : "");
     out += cell("S", 0, g, population, averaged ? report_figure(a.surviving[g - 1], 3) : "");
+    const bool childless = r.estimation.childless[static_cast<std::size_t>(g - 1)];
     out += cell("D", 0, g, population,
-                r.failed ? "" : report_figure(r.estimation.estimates.proportion_dead[g - 1], 3));
+                r.failed || childless
+                    ? ""
+                    : report_figure(r.estimation.estimates.proportion_dead[g - 1], 3));
     out += "</tr>\n";
   }
   out += "</tbody></table></div>\n";
@@ -265,6 +268,19 @@ std::string q5_interval_text(const EstimateError& error, double per) {
     return std::string(placed.placement == Placement::above_table ? "above" : "below");
   };
   return end(error.lower) + "–" + end(error.upper);
+}
+
+// An age group without children ever born: its row says so, and shows no figure.
+void childless_cells(std::string& out, int family, int group, std::string_view population,
+                     bool intervals) {
+  out += "<td class=\"none\" " + names("q", family, group, population) +
+         " title=\"no children ever born in age group " + age_label(group) +
+         ": no estimate of its own\">none</td>";
+  for (std::string_view field : {"t", "reference_date", "q1", "q4_1", "q5"})
+    out += cell(field, family, group, population, "");
+  if (intervals)
+    out += "<td class=\"interval\" " + names("q5_interval", family, group, population) + "></td>";
+  out += "</tr>\n";
 }
 
 void family_table(std::string& out, int family, const PopulationResult& r,
@@ -282,6 +298,10 @@ void family_table(std::string& out, int family, const PopulationResult& r,
     const AgeGroupEstimate& a = e.at(family, g);
     out += "<tr><td>" + age_label(g) + "</td>";
     out += cell("x", family, g, population, std::to_string(vocabulary::age_group(g).x));
+    if (r.estimation.childless[static_cast<std::size_t>(g - 1)]) {
+      childless_cells(out, family, g, population, r.has_errors);
+      continue;
+    }
     out += cell("q", family, g, population, probability_figure(a.q, per));
     out += cell("t", family, g, population, report_figure(round_to_tenth(a.time_reference), 1));
     out += cell("reference_date", family, g, population,

@@ -238,5 +238,27 @@ TEST_F(HtmlPageFiles, APopulationThatFailsShowsWhy) {
   EXPECT_EQ(cells_of(page.html).at("women//25-29"), "100");
 }
 
+// An age group without children ever born has no estimate: its rows say so and show no
+// figure, and the chart draws nothing for it (nor counts it below the table).
+TEST_F(HtmlPageFiles, AnAgeGroupWithoutChildrenShowsNoEstimate) {
+  std::string csv = "region,age_group,month,year,sex,women,ceb,surviving\n";
+  const char* born[7] = {"760", "2991", "4948", "6272", "6640", "0", "6226"};
+  const char* alive[7] = {"673", "2607", "4272", "5287", "5515", "0", "4937"};
+  for (int g = 0; g < 7; ++g)
+    csv += "North," + std::string(age_group_label(g + 1)) + ",3,1990,1,3000," + born[g] + "," +
+           alive[g] + "\n";
+  const Page page = page_of({write("none.csv", csv)});
+  const auto cells = cells_of(page.html);
+  for (const char* field : {"reference_date", "q1", "q5"})
+    EXPECT_EQ(cells.at(std::string(field) + "/WEST/40-44"), "") << field;
+  EXPECT_EQ(cells.at("D//40-44"), "");
+  EXPECT_NE(cells.at("q5/WEST/45-49"), "");
+  EXPECT_NE(page.html.find("title=\"no children ever born in age group 40-44: no estimate of its "
+                           "own\">none</td>"),
+            std::string::npos);
+  EXPECT_EQ(page.html.find("women 40-44"), std::string::npos);
+  EXPECT_EQ(page.html.find("outside the model life tables"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zelk::analysis
