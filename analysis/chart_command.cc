@@ -135,7 +135,7 @@ const std::vector<OptionSpec>& report_options() {
 }
 
 void tell_failure(Console& console, const Population& p, const PopulationResult& r) {
-  console.err << "zelk: " << (p.problem.empty() ? p.where + ": " + r.message : r.message) << "\n";
+  console.err << "zelk: " << failure_message(p, r) << "\n";
 }
 
 // The families named with --family, each once, in the order given.

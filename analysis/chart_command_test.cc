@@ -276,7 +276,9 @@ TEST_F(ChartCommand, FamiliesAreThePanelsInTheOrderGivenOnce) {
 TEST_F(ChartCommand, APopulationThatFailsIsNamedAndTheOthersDrawn) {
   const Outcome run = zelk({"chart", "--family", "WEST", "@failing.csv"});
   EXPECT_EQ(run.status, 1);
+  // Its place named once, as zelk estimate names it.
   EXPECT_NE(run.err.find("failing.csv line 19, column women: "), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("failing.csv lines"), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("Not estimated (failed its checks): Census 1985, Hills."),
             std::string::npos);
   EXPECT_NE(run.out.find("data-population=\"Census 1985, North\""), std::string::npos);
