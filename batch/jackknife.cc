@@ -230,7 +230,9 @@ void jackknife_errors(const Population& p, TableSource& tables, const ErrorOptio
       extra.q4_1_se = s.outside ? nan : std::sqrt(s.sum[2]);
       const double srs =
           std::sqrt(q_variance(e.averages, p.data.women, e.estimates, family, group));
-      extra.deft = error.se / srs;
+      // No replicate moved q (a q held at the table's bound), or no sampling error to compare
+      // with: no design factor either, rather than one of 0.
+      extra.deft = error.se > 0 && srs > 0 ? error.se / srs : nan;
     }
   }
   result.has_errors = true;

@@ -249,7 +249,10 @@ TEST_F(Survey, TheJackknifeIsTheDirectComputationOverClusters) {
       EXPECT_NEAR(field_number(s[i], se), std::sqrt(squares * 11 / 12), 1e-12)
           << se << " row " << i;
     }
-    if (field_number(s[i], "q") < 1e-6) continue;  // no deaths at 15-19: q is bounded
+    if (field_number(s[i], "q") < 1e-6) {  // q held at its bound: no design factor
+      EXPECT_EQ(s[i].at("deft"), "") << "row " << i;
+      continue;
+    }
     EXPECT_GT(field_number(s[i], "deft"), 0);
     EXPECT_LT(field_number(s[i], "q_lower"), field_number(s[i], "q"));
   }
