@@ -17,8 +17,16 @@
   let firstRow = 0;
   let totalRows = 0;
 
-  const worker = new Worker(URL.createObjectURL(new Blob(
-      [$('engine').textContent, '\n', $('worker').textContent], {type: 'text/javascript'})));
+  const worker = nuvirWorker;  // started at the top of the page
+
+  // The engine's WebAssembly, gzipped in base64, unpacked and compiled as it streams while
+  // the worker starts; a compiled module passes to a worker as it is.
+  const packed = Uint8Array.fromBase64 ? Uint8Array.fromBase64($('wasm').textContent)
+                                       : Uint8Array.from(atob($('wasm').textContent), (c) => c.charCodeAt(0));
+  const wasm = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+  WebAssembly.compileStreaming(new Response(wasm, {headers: {'Content-Type': 'application/wasm'}}))
+      .then((module) => worker.postMessage({type: 'engine', module}),
+            (e) => state('The engine did not start: ' + e.message, false));
 
   for (const family of kFamilies) $('family').add(new Option(family, family));
 
@@ -211,6 +219,8 @@
       window.nuvirReadyAt = performance.now();
       document.body.dataset.state = 'ready';
       state('Ready: choose, drop or paste a file.', false);
+    } else if (m.type === 'not-started') {
+      state('The engine did not start: ' + m.text, false);
     } else if (m.type === 'making') {
       state('Making ' + m.name + '…', true);
     } else if (m.type === 'progress') {

@@ -6,11 +6,13 @@ with glibc's FMA versions off, as WebAssembly has none), the estimates table sho
 rows page by page, the chart is zelk's SVG; a pasted CSV with a failing population shows
 zelk's messages beside it; a change of the chart's options makes zelk's chart of them. No
 console error and no request leave the page, and at 390 px the page needs no sideways
-scrolling (its screenshot is kept in the output folder).
+scrolling (its screenshot is kept in the output folder). The page takes at most 500 KB
+gzipped.
 """
 import argparse
 import base64
 import csv
+import gzip
 import io
 import os
 import pathlib
@@ -99,6 +101,8 @@ def main():
     if not page.exists():
         print(page, "is not built (scripts/web builds it)", file=sys.stderr)
         return 1 if os.environ.get("NUVIR_WEB_REQUIRED") else 77
+    packed = len(gzip.compress(page.read_bytes()))
+    assert packed <= 500_000, "nuvir.html is %d bytes gzipped, above the 500 KB it may take" % packed
     chromium = cdp.find_chromium()
     if not chromium:
         print("no chromium", file=sys.stderr)
