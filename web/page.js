@@ -133,7 +133,15 @@
   function fillTable(table, heads, rows, textColumns) {
     table.replaceChildren();
     const head = table.createTHead().insertRow();
-    for (const h of heads) head.append(Object.assign(document.createElement('th'), {textContent: h}));
+    for (const h of heads) {
+      // A long name may wrap after an underscore, where a narrow page or paper needs it.
+      const th = document.createElement('th');
+      h.split(/(?<=_)/).forEach((part, i) => {
+        if (i) th.append(document.createElement('wbr'));
+        th.append(part);
+      });
+      head.append(th);
+    }
     const body = table.createTBody();
     for (const row of rows) {
       const tr = body.insertRow();
