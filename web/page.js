@@ -17,8 +17,16 @@
   let firstRow = 0;
   let totalRows = 0;
 
-  const worker = new Worker(URL.createObjectURL(new Blob(
-      [$('engine').textContent, '\n', $('worker').textContent], {type: 'text/javascript'})));
+  const worker = nuvirWorker;  // started at the top of the page
+
+  // The engine's WebAssembly, gzipped in base64, unpacked and compiled as it streams while
+  // the worker starts; a compiled module passes to a worker as it is.
+  const packed = Uint8Array.fromBase64 ? Uint8Array.fromBase64($('wasm').textContent)
+                                       : Uint8Array.from(atob($('wasm').textContent), (c) => c.charCodeAt(0));
+  const wasm = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+  WebAssembly.compileStreaming(new Response(wasm, {headers: {'Content-Type': 'application/wasm'}}))
+      .then((module) => worker.postMessage({type: 'engine', module}),
+            (e) => state('The engine did not start: ' + e.message, false));
 
   for (const family of kFamilies) $('family').add(new Option(family, family));
 
@@ -125,7 +133,15 @@
   function fillTable(table, heads, rows, textColumns) {
     table.replaceChildren();
     const head = table.createTHead().insertRow();
-    for (const h of heads) head.append(Object.assign(document.createElement('th'), {textContent: h}));
+    for (const h of heads) {
+      // A long name may wrap after an underscore, where a narrow page or paper needs it.
+      const th = document.createElement('th');
+      h.split(/(?<=_)/).forEach((part, i) => {
+        if (i) th.append(document.createElement('wbr'));
+        th.append(part);
+      });
+      head.append(th);
+    }
     const body = table.createTBody();
     for (const row of rows) {
       const tr = body.insertRow();
@@ -211,6 +227,8 @@
       window.nuvirReadyAt = performance.now();
       document.body.dataset.state = 'ready';
       state('Ready: choose, drop or paste a file.', false);
+    } else if (m.type === 'not-started') {
+      state('The engine did not start: ' + m.text, false);
     } else if (m.type === 'making') {
       state('Making ' + m.name + '…', true);
     } else if (m.type === 'progress') {

@@ -6,18 +6,26 @@ with glibc's FMA versions off, as WebAssembly has none), the estimates table sho
 rows page by page, the chart is zelk's SVG; a pasted CSV with a failing population shows
 zelk's messages beside it; a change of the chart's options makes zelk's chart of them. No
 console error and no request leave the page, and at 390 px the page needs no sideways
-scrolling (its screenshot is kept in the output folder).
+scrolling (its screenshot is kept in the output folder). Printed on A4 and Letter (the PDFs are
+kept there too), the page shows the results whole and none of its controls. The page takes at
+most 500 KB gzipped.
 """
 import argparse
 import base64
 import csv
+import gzip
+import html
 import io
+import itertools
 import os
 import pathlib
+import re
 import subprocess
 import sys
+import shutil
 import time
 import xml.etree.ElementTree as ElementTree
+from collections import Counter
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "analysis" / "browser"))
 import cdp  # noqa: E402
@@ -90,6 +98,74 @@ def check_chart(browser, svg):
     assert shown == tags, "the chart shown is not zelk's: %d elements against %d" % (len(shown), len(tags))
 
 
+PAPERS = {"A4": (8.27, 11.69), "Letter": (8.5, 11.0)}
+# What the screen shows to act on, which has no place on paper.
+CONTROLS = ["Choose or drop", "Or paste a CSV", "Estimate the pasted CSV", "Design factor", "Standard e0",
+            "Sex ratio at birth", "Previous", "Next", "Starting", "Ready:", "Done:", "summary.csv", "chart.svg",
+            "estimates.json", "report.html"]
+WORD = re.compile(r'<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>')
+
+
+def printed(browser, out, paper):
+    """The page printed on the paper: its pages' sizes and words, each word with its left and right."""
+    width, height = PAPERS[paper]
+    pdf = out / ("print-%s.pdf" % paper)
+    data = browser.call("Page.printToPDF", {"paperWidth": width, "paperHeight": height})["data"]
+    pdf.write_bytes(base64.b64decode(data))
+    info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True, check=True).stdout
+    size = re.search(r"Page size:\s+([0-9.]+) x ([0-9.]+) pts", info)
+    assert abs(float(size[1]) - width * 72) < 1 and abs(float(size[2]) - height * 72) < 1, paper + ": " + size[0]
+    boxes = subprocess.run(["pdftotext", "-bbox", str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+    pages = [[(float(left), float(right), html.unescape(text)) for left, right, text in WORD.findall(page)]
+             for page in boxes.split("<page ")[1:]]
+    assert len(pages) == int(re.search(r"Pages:\s+(\d+)", info)[1])
+    return float(size[1]), pages
+
+
+def whole_name(name, words):
+    """Whether the name is among the words, whole or wrapped after some of its underscores."""
+    parts = re.split(r"(?<=_)", name)
+    for cuts in itertools.product((False, True), repeat=len(parts) - 1):
+        pieces = [parts[0]]
+        for cut, part in zip(cuts, parts[1:]):
+            pieces[-1:] = [pieces[-1], part] if cut else [pieces[-1] + part]
+        if set(pieces) <= words:
+            return True
+    return False
+
+
+def check_print(browser, out):
+    """The results on A4 and Letter: all of the tables and the chart, none of the controls, nothing
+    past the paper's right edge, and no more pages than they need."""
+    shown = browser.evaluate("""({
+      heads: [...document.querySelectorAll('#table th, #summary th')].map(h => h.textContent),
+      text: [...document.querySelectorAll('#table td, #summary td, #chart svg text')].map(c => c.textContent).join(''),
+      pager: document.getElementById('page').textContent,
+      chart: [...document.querySelectorAll('#chart svg text')].map(t => t.textContent).filter(t => t.trim())})""")
+    for paper in PAPERS:
+        width, pages = printed(browser, out, paper)
+        words = [w for page in pages for w in page]
+        text = " ".join(w[2] for w in words)
+        outside = [w for w in words if w[0] < 0 or w[1] > width]
+        assert not outside, "%s: words past the paper's edge: %s" % (paper, outside[:5])
+        for control in CONTROLS:
+            assert control not in text, "%s: the control %r is printed" % (paper, control)
+        for heading in ("Estimates", "Summary", "Chart", shown["pager"]):
+            assert heading in text, "%s: %r is not printed" % (paper, heading)
+        names = {w[2] for w in words}
+        for head in shown["heads"]:
+            assert whole_name(head, names), "%s: column %s is cut" % (paper, head)
+        # Every character of every cell and of the chart is on paper (a long number wraps in its cell).
+        missing = Counter("".join(shown["text"].split())) - Counter("".join(text.split()))
+        assert not missing, "%s: cells cut: %s missing" % (paper, dict(missing.most_common(8)))
+        chart_pages = {i for i, page in enumerate(pages) for w in page if w[2] == shown["chart"][0].split()[0]}
+        assert len(chart_pages) == 1, "%s: the chart is split over pages %s" % (paper, chart_pages)
+        assert all(pages), "%s: a blank page" % paper
+        # 50 rows of estimates, the summary's 54 and the chart fill 5 A4 pages.
+        assert len(pages) <= 7, "%s: %d pages" % (paper, len(pages))
+        print("printed on %s: %d pages" % (paper, len(pages)))
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--page", "--zelk", "--node", "--data", "--out"):
@@ -99,6 +175,8 @@ def main():
     if not page.exists():
         print(page, "is not built (scripts/web builds it)", file=sys.stderr)
         return 1 if os.environ.get("NUVIR_WEB_REQUIRED") else 77
+    packed = len(gzip.compress(page.read_bytes()))
+    assert packed <= 500_000, "nuvir.html is %d bytes gzipped, above the 500 KB it may take" % packed
     chromium = cdp.find_chromium()
     if not chromium:
         print("no chromium", file=sys.stderr)
@@ -123,6 +201,12 @@ def main():
         files = browser.call("DOM.querySelector", {"nodeId": document["root"]["nodeId"], "selector": "#files"})
         browser.call("DOM.setFileInputFiles", {"nodeId": files["nodeId"], "files": [str(data / "regions.csv")]})
         wait_for_state(browser, "done")
+        if shutil.which("pdftotext") and shutil.which("pdfinfo"):
+            check_print(browser, out)
+        elif os.environ.get("NUVIR_WEB_REQUIRED"):
+            raise AssertionError("no pdftotext and pdfinfo (poppler-utils) to read the printout")
+        else:
+            print("no pdftotext and pdfinfo: the printout is not checked")
         for name, command in DOWNLOADS.items():
             expected, messages = native(zelk, command + ["regions.csv"], data)
             assert download(browser, name) == expected, name + " differs from zelk's"

@@ -1,6 +1,7 @@
-// The page's worker: runs zelk's commands in the engine (the script before this one) on the
-// files the page sends, so that the page never waits on them. Each result goes back as bytes
-// with zelk's messages and exit status; the table's rows are cut from estimates.csv here.
+// The page's worker: runs zelk's commands in the engine (the script before this one, on the
+// WebAssembly the page compiles) on the files the page sends, so that the page never waits
+// on them. Each result goes back as bytes with zelk's messages and exit status; the table's
+// rows are cut from estimates.csv here.
 'use strict';
 let engine = null;
 let estimates = null;  // estimates.csv's bytes and where each of its lines starts
@@ -96,16 +97,25 @@ function run(message) {
   postMessage({type: 'done', job: message.job});
 }
 
-onmessage = (event) => {
-  const message = event.data;
-  if (message.type === 'run') run(message);
-  else if (message.type === 'rows') postMessage(rows(message.first, message.count));
-};
-
-NuvirEngine({onProgress: (text) => postMessage({type: 'progress', text})}).then((started) => {
+// The engine's script runs while the page compiles its WebAssembly.
+let wasmArrived;
+const compiledWasm = new Promise((resolve) => { wasmArrived = resolve; });
+function instantiateWasm(imports, receive) {
+  compiledWasm.then((module) => WebAssembly.instantiate(module, imports))
+      .then((instance) => receive(instance), (e) => postMessage({type: 'not-started', text: String(e)}));
+  return {};
+}
+NuvirEngine({onProgress: (text) => postMessage({type: 'progress', text}), instantiateWasm}).then((started) => {
   engine = started;
   engine.FS.mkdir('/input');
   engine.FS.mkdir('/out');
   engine.FS.chdir('/input');
   postMessage({type: 'ready'});
 });
+
+onmessage = (event) => {
+  const message = event.data;
+  if (message.type === 'engine') wasmArrived(message.module);
+  else if (message.type === 'run') run(message);
+  else if (message.type === 'rows') postMessage(rows(message.first, message.count));
+};
