@@ -96,6 +96,7 @@ estimate <- function(data, id = NULL, life_tables = "1983", deft = 1, confidence
     ids <- checked(.nuvir_identifiers(input$frame, input$options), call)$names
     check_ids(id, ids, call)
     check_populations(input$frame, ids, call)
+    input$options$indexed <- ids
   }
   result <- checked(.nuvir_estimate(input$frame, input$files, input$options, women), call)
   columns <- result$columns
@@ -179,17 +180,18 @@ job_count <- function(jobs, call) {
 which_column <- function(data, name) match(name, trimws(names(data)))
 
 # An identifier column's values as the frame gave them (integer, double, logical, factor,
-# Date, ...), matched by the text the library read them as.
+# Date, ...), matched by the text the library read them as: `text` holds the distinct texts
+# and each row's index among them.
 as_given <- function(text, given) {
   values <- unique(given)
   at <- if (is.double(values) && is.null(oldClass(values))) {
-    match(.nuvir_doubles(text), values)
+    match(.nuvir_doubles(text$dictionary), values)
   } else {
     keys <- as.character(values)
     keys[keys == ""] <- NA
-    match(text, keys)
+    match(text$dictionary, keys)
   }
-  values[at]
+  values[at[text$index]]
 }
 
 # reference_day after reference_date: the decimal year as the day it falls on.
