@@ -214,7 +214,7 @@ check_populations <- function(frame, ids, call) {
   if (is.null(group) || is.null(sex) || !length(group)) return(invisible())
   group <- each_value(group, function(v) trimws(as.character(v)))
   given <- !is.na(group)
-  sex_code <- codes(each_value(sex, function(v) tolower(trimws(as.character(v)))))
+  sex_code <- value_codes(sex, function(v) tolower(trimws(as.character(v))))
   key_of <- function(names) {
     combined(c(lapply(frame[match(tolower(names), lower)], codes), list(sex_code)))
   }
@@ -264,10 +264,18 @@ each_value <- function(x, f) {
 # Each distinct value (NA among them) as a number 1, 2, ... in order of first sight.
 codes <- function(x) match(x, unique(x))
 
+# codes(each_value(x, f)), with the one pass over every element that each_value makes.
+value_codes <- function(x, f) {
+  values <- unique(x)
+  of_values <- f(values)
+  codes(of_values)[match(x, values)]
+}
+
 # Codes of several columns as one: the same number where every column has the same value.
+# Each column holds codes already, so the first is its own.
 combined <- function(columns) {
-  code <- rep(1L, length(columns[[1]]))
-  for (column in columns) code <- codes(code * (max(column, 0L) + 1) + column)
+  code <- columns[[1]]
+  for (column in columns[-1]) code <- codes(code * (max(column, 0L) + 1) + column)
   code
 }
 
