@@ -191,7 +191,7 @@ as_given <- function(text, given) {
     keys[keys == ""] <- NA
     match(text$dictionary, keys)
   }
-  values[at[text$index]]
+  values[at][text$index]
 }
 
 # reference_day after reference_date: the decimal year as the day it falls on.
