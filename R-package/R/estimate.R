@@ -43,9 +43,10 @@ frame_columns <- function(data, call) {
     } else if (!is.null(oldClass(x))) {
       x <- as.character(x)
     }
-    if (is.character(x)) {
-      # Text marked Latin-1, or in a locale's own encoding, is translated; bytes that are not
-      # what they claim to be are refused (enc2utf8 would make them <xx> escapes).
+    if (is.character(x) && !.nuvir_ascii(x)) {
+      # Text marked Latin-1, or in a locale's own encoding, is translated (ASCII is UTF-8 as it
+      # stands); bytes that are not what they claim to be are refused (enc2utf8 would make
+      # them <xx> escapes).
       enc <- Encoding(x)
       bad <- which(enc == "bytes" | (enc == "unknown" & utf8_locale() & !validUTF8(x)))
       if (!length(bad)) {

@@ -512,6 +512,20 @@ Rcpp::List nuvir_series_styles(int n) {
   });
 }
 
+// Whether every text is ASCII (NA among them): then the column is UTF-8 as it stands, and R
+// marks no such text with an encoding.
+// [[Rcpp::export(name = ".nuvir_ascii")]]
+bool nuvir_ascii(SEXP text) {
+  if (TYPEOF(text) != STRSXP) return false;
+  for (R_xlen_t i = 0, n = Rf_xlength(text); i < n; ++i) {
+    const SEXP s = STRING_ELT(text, i);
+    const char* c = CHAR(s);
+    if (s != NA_STRING && std::any_of(c, c + LENGTH(s), [](char b) { return b & 0x80; }))
+      return false;
+  }
+  return true;
+}
+
 // Decimal texts as the doubles nearest them, as C++ reads them (R's own reader is not always
 // correctly rounded in the last bit); NA for an empty text or one that does not read.
 // [[Rcpp::export(name = ".nuvir_doubles")]]
