@@ -1,6 +1,7 @@
 #include "batch/column_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
@@ -29,6 +30,35 @@ ColumnStore::Kind store_kind(CellKind kind) {
 
 ColumnStore::ColumnStore(CellKind declared) : declared_(store_kind(declared)), kind_(declared_) {}
 
+namespace {
+
+// Cells are equal when their bits are: a missing number is one NaN, and -0 is not 0.
+bool same(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+bool same(std::int32_t a, std::int32_t b) {
+  return a == b;
+}
+
+// A compact store's runs are worth their ends while they average at least this many cells.
+constexpr std::size_t kRunCells = 4;
+
+// The runs' values in place as every cell, from the last run back (each run's cells start at
+// or after its value, so no value is overwritten before it is spread).
+template <class T>
+void spread(std::vector<T>& values, const std::vector<std::size_t>& ends, std::size_t room) {
+  const std::size_t runs = values.size();
+  values.reserve(room);
+  values.resize(runs ? ends.back() : 0);
+  for (std::size_t i = runs; i-- > 0;) {
+    const T value = values[i];
+    std::fill(values.begin() + static_cast<std::ptrdiff_t>(i ? ends[i - 1] : 0),
+              values.begin() + static_cast<std::ptrdiff_t>(ends[i]), value);
+  }
+}
+
+}  // namespace
+
 void ColumnStore::expect(std::size_t cells) {
   expected_ = cells;
   if (kind_ != Kind::empty && size_ == 0) become(kind_);
@@ -36,34 +66,66 @@ void ColumnStore::expect(std::size_t cells) {
 
 void ColumnStore::become(Kind kind) {
   const std::size_t n = size_;
-  kind_ = kind;
-  if (kind == Kind::number) numbers_.reserve(expected_);
-  if (kind == Kind::text) index_.reserve(expected_);
-  if (kind == Kind::integer || kind == Kind::boolean) ints_.reserve(expected_);
+  kind_ = kind;  // compact: the room is made once it is dense
   size_ = 0;
   push_empty(n);
 }
 
 void ColumnStore::promote() {
-  numbers_.reserve(ints_.size());
+  numbers_.reserve(std::max(ints_.size(), dense_ ? expected_ : 0));
   for (std::int32_t v : ints_) numbers_.push_back(v == kMissing ? std::nan("") : double(v));
   ints_.clear();
   kind_ = Kind::number;
 }
 
-void ColumnStore::push_empty(std::size_t n) {
+void ColumnStore::make_dense() {
+  const std::size_t room = std::max(expected_, size_);
+  if (kind_ == Kind::number) spread(numbers_, ends_, room);
+  if (kind_ == Kind::text) spread(index_, ends_, room);
+  if (kind_ == Kind::integer || kind_ == Kind::boolean) spread(ints_, ends_, room);
+  ends_.clear();
+  dense_ = true;
+}
+
+template <class T>
+bool ColumnStore::repeats(const std::vector<T>& values, T value) const {
+  return !values.empty() && same(values.back(), value);
+}
+
+template <class T>
+void ColumnStore::push(std::vector<T>& values, T value, std::size_t n) {
+  if (n == 0) return;
+  if (!dense_) {
+    if (repeats(values, value)) {
+      ends_.back() += n;
+      size_ += n;
+      return;
+    }
+    if (ends_.empty() || (ends_.size() + 1) * kRunCells <= size_ + n) {
+      values.push_back(value);
+      size_ += n;
+      ends_.push_back(size_);
+      return;
+    }
+    make_dense();
+  }
+  values.insert(values.end(), n, value);
   size_ += n;
+}
+
+void ColumnStore::push_empty(std::size_t n) {
   switch (kind_) {
     case Kind::empty:
+      size_ += n;
       break;
     case Kind::text:
-      index_.insert(index_.end(), n, -1);
+      push(index_, std::int32_t{-1}, n);
       break;
     case Kind::number:
-      numbers_.insert(numbers_.end(), n, std::nan(""));
+      push(numbers_, std::nan(""), n);
       break;
     default:
-      ints_.insert(ints_.end(), n, kMissing);
+      push(ints_, kMissing, n);
   }
 }
 
@@ -82,14 +144,15 @@ void ColumnStore::other_text(std::string_view value) {
     dict_.emplace_back(value);
     recent_[next_recent_++ % recent_.size()] = found;
   }
-  index_.push_back(found);
+  push(index_, found);
   last_ = found;
-  ++size_;
 }
 
 void ColumnStore::clear() {
   kind_ = declared_;
   size_ = 0;
+  dense_ = false;
+  ends_.clear();
   numbers_.clear();
   ints_.clear();
   index_.clear();
@@ -104,8 +167,7 @@ void ColumnStore::other_number(double value) {
   if (kind_ == Kind::empty) become(Kind::number);
   if (kind_ == Kind::integer) promote();
   if (kind_ != Kind::number) throw std::logic_error("a column of two kinds");
-  numbers_.push_back(value);
-  ++size_;
+  push(numbers_, value);
 }
 
 void ColumnStore::push_int(Kind kind, long long value) {
@@ -121,8 +183,51 @@ void ColumnStore::push_int(Kind kind, long long value) {
   }
   if (kind_ == Kind::empty) become(kind);
   if (kind_ != kind) throw std::logic_error("a column of two kinds");
-  ints_.push_back(static_cast<std::int32_t>(value));
-  ++size_;
+  push(ints_, static_cast<std::int32_t>(value));
+}
+
+template <class T, class Out, class Cell>
+Out* ColumnStore::expand(const std::vector<T>& values, Out* out, Cell cell) const {
+  if (dense_) return std::transform(values.begin(), values.end(), out, cell);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < values.size(); start = ends_[i++])
+    out = std::fill_n(out, ends_[i] - start, cell(values[i]));
+  return out;
+}
+
+double* ColumnStore::numbers(double* out) const {
+  if (kind_ == Kind::number) return expand(numbers_, out, [](double v) { return v; });
+  if (kind_ == Kind::empty) return std::fill_n(out, size_, std::nan(""));
+  return expand(ints_, out,
+                [](std::int32_t v) { return v == kMissing ? std::nan("") : double(v); });
+}
+
+std::int32_t* ColumnStore::integers(std::int32_t* out) const {
+  if (kind_ == Kind::empty) return std::fill_n(out, size_, kMissing);
+  return expand(ints_, out, [](std::int32_t v) { return v; });
+}
+
+std::int32_t* ColumnStore::text_index(std::int32_t* out, std::int32_t offset) const {
+  if (kind_ == Kind::empty) return std::fill_n(out, size_, -1);
+  return expand(index_, out, [offset](std::int32_t i) { return i < 0 ? -1 : i + offset; });
+}
+
+// A text's index moves by `offset`, the texts of the dictionary before those of `later`.
+template <class T>
+void ColumnStore::append_cells(std::vector<T>& values, const std::vector<T>& later_values,
+                               const ColumnStore& later, T offset) {
+  auto cell = [offset](T v) { return offset == T{} || v < 0 ? v : v + offset; };
+  if (!dense_ && !later.dense_) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < later_values.size(); start = later.ends_[i++])
+      push(values, cell(later_values[i]), later.ends_[i] - start);
+    return;
+  }
+  if (!dense_) make_dense();
+  const std::size_t at = values.size();
+  values.resize(at + later.size_);
+  later.expand(later_values, values.data() + at, cell);
+  size_ += later.size_;
 }
 
 void ColumnStore::append(ColumnStore& later) {
@@ -135,15 +240,13 @@ void ColumnStore::append(ColumnStore& later) {
     if (kind_ == Kind::integer && later.kind_ == Kind::number) promote();
     if (kind_ == Kind::number && later.kind_ == Kind::integer) later.promote();
     if (kind_ != later.kind_) throw std::logic_error("a column of two kinds");
-    size_ += later.size_;
     if (kind_ == Kind::text) {
-      const auto offset = static_cast<std::int32_t>(dict_.size());
-      for (std::int32_t i : later.index_) index_.push_back(i < 0 ? -1 : i + offset);
+      append_cells(index_, later.index_, later, static_cast<std::int32_t>(dict_.size()));
       for (std::string& s : later.dict_) dict_.push_back(std::move(s));
     } else if (kind_ == Kind::number) {
-      numbers_.insert(numbers_.end(), later.numbers_.begin(), later.numbers_.end());
+      append_cells(numbers_, later.numbers_, later, 0.0);
     } else {
-      ints_.insert(ints_.end(), later.ints_.begin(), later.ints_.end());
+      append_cells(ints_, later.ints_, later, std::int32_t{0});
     }
   }
   later.clear();
@@ -194,39 +297,20 @@ ColumnStore::Kind ColumnTable::kind(std::size_t column) const {
 }
 
 void ColumnTable::numbers(std::size_t column, double* out) const {
-  for (const auto& run : runs_) {
-    const ColumnStore& store = run[column];
-    if (store.kind() == ColumnStore::Kind::number)
-      out = std::copy(store.numbers().begin(), store.numbers().end(), out);
-    else if (store.kind() == ColumnStore::Kind::empty)
-      out = std::fill_n(out, store.size(), std::nan(""));
-    else
-      for (std::int32_t v : store.integers())
-        *out++ = v == ColumnStore::kMissing ? std::nan("") : double(v);
-  }
+  for (const auto& run : runs_) out = run[column].numbers(out);
 }
 
 void ColumnTable::integers(std::size_t column, std::int32_t* out) const {
-  for (const auto& run : runs_) {
-    const ColumnStore& store = run[column];
-    if (store.kind() == ColumnStore::Kind::empty)
-      out = std::fill_n(out, store.size(), ColumnStore::kMissing);
-    else
-      out = std::copy(store.integers().begin(), store.integers().end(), out);
-  }
+  for (const auto& run : runs_) out = run[column].integers(out);
 }
 
 void ColumnTable::texts(std::size_t column, std::vector<const std::string*>& dictionary,
                         std::int32_t* index) const {
   for (const auto& run : runs_) {
     const ColumnStore& store = run[column];
-    if (store.kind() == ColumnStore::Kind::empty) {
-      index = std::fill_n(index, store.size(), -1);
-      continue;
-    }
     const auto offset = static_cast<std::int32_t>(dictionary.size());
     for (const std::string& text : store.dictionary()) dictionary.push_back(&text);
-    for (std::int32_t i : store.text_index()) *index++ = i < 0 ? -1 : i + offset;
+    index = store.text_index(index, offset);
   }
 }
 

@@ -18,6 +18,10 @@ namespace zelk::analysis {
 // One column's cells. Its kind is the one declared, else that of its first cell that is not
 // empty (an integer column that meets a number becomes a number column); empty cells are
 // missing values.
+//
+// Many columns repeat a cell over rows (a population's identifiers, the run's options, a
+// column empty throughout), so a store starts compact: one value for each run of equal cells.
+// Once its runs grow short it holds every cell, as it would have from the start.
 class ColumnStore final : public CellSink {
  public:
   enum class Kind { empty, text, number, integer, boolean };
@@ -27,11 +31,12 @@ class ColumnStore final : public CellSink {
 
   Kind kind() const { return kind_; }
   std::size_t size() const { return size_; }
-  // By kind: numbers (NaN where missing), integers or booleans (missing: kMissing), texts
-  // (an index into `dictionary()`, -1 where missing).
-  const std::vector<double>& numbers() const { return numbers_; }
-  const std::vector<std::int32_t>& integers() const { return ints_; }
-  const std::vector<std::int32_t>& text_index() const { return index_; }
+  // Every cell into `out`, which has room for size(); each returns the end of what it wrote.
+  // Numbers: NaN where missing, an integer as a number. Integers or booleans: kMissing where
+  // missing. Texts: an index into `dictionary()` plus `offset`, -1 where missing.
+  double* numbers(double* out) const;
+  std::int32_t* integers(std::int32_t* out) const;
+  std::int32_t* text_index(std::int32_t* out, std::int32_t offset) const;
   const std::vector<std::string>& dictionary() const { return dict_; }
   static constexpr std::int32_t kMissing = INT32_MIN;
 
@@ -39,7 +44,7 @@ class ColumnStore final : public CellSink {
   // the short way, inline in the writer of the rows.
   void empty() override { push_empty(1); }
   void text(std::string_view value) override {
-    if (last_ >= 0 && dict_[static_cast<std::size_t>(last_)] == value) {
+    if (last_ >= 0 && dense_ && dict_[static_cast<std::size_t>(last_)] == value) {
       index_.push_back(last_);
       ++size_;
     } else {
@@ -47,7 +52,7 @@ class ColumnStore final : public CellSink {
     }
   }
   void number(double value) override {
-    if (kind_ == Kind::number && std::isfinite(value)) {
+    if (kind_ == Kind::number && dense_ && std::isfinite(value)) {
       numbers_.push_back(value);
       ++size_;
     } else {
@@ -71,11 +76,25 @@ class ColumnStore final : public CellSink {
   void promote();
   void push_empty(std::size_t n);
   void push_int(Kind kind, long long value);
+  template <class T>
+  void push(std::vector<T>& values, T value, std::size_t n = 1);
+  template <class T>
+  bool repeats(const std::vector<T>& values, T value) const;
+  void make_dense();
+  template <class T, class Out, class Cell>
+  Out* expand(const std::vector<T>& values, Out* out, Cell cell) const;
+  template <class T>
+  void append_cells(std::vector<T>& values, const std::vector<T>& later_values,
+                    const ColumnStore& later, T offset);
 
   Kind declared_ = Kind::empty;
   Kind kind_ = Kind::empty;
   std::size_t size_ = 0;
   std::size_t expected_ = 0;
+  // Compact (not dense): the vector of the kind holds a value for each run of equal cells,
+  // and ends_ the cells up to the end of each run.
+  bool dense_ = false;
+  std::vector<std::size_t> ends_;
   std::vector<double> numbers_;
   std::vector<std::int32_t> ints_;
   std::vector<std::int32_t> index_;

@@ -119,6 +119,81 @@ TEST(ColumnStores, HoldTheCellsOfTheCsvWhateverTheThreads) {
                     folder);
 }
 
+// A cell as a test writes it: a number, an integer, a text, or nothing.
+struct Cell {
+  enum Kind { number, integer, text, empty } kind;
+  double value;
+  std::string text_value;
+  Cell(Kind k, double v = 0, std::string t = {}) : kind(k), value(v), text_value(std::move(t)) {}
+};
+
+// The cells into a table one column wide, `per_batch` at a time as the pipeline's batches,
+// and back as the CSV would write them.
+std::vector<std::string> through_table(CellKind kind, const std::vector<Cell>& cells,
+                                       std::size_t per_batch) {
+  ColumnTable table;
+  table.names = {"c"};
+  table.kinds = {kind};
+  std::vector<ColumnStore> batch{ColumnStore(kind)};
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Cell& c = cells[i];
+    if (c.kind == Cell::number) batch[0].number(c.value);
+    if (c.kind == Cell::integer) batch[0].integer(static_cast<long long>(c.value));
+    if (c.kind == Cell::text) batch[0].text(c.text_value);
+    if (c.kind == Cell::empty) batch[0].empty();
+    if ((i + 1) % per_batch == 0 || i + 1 == cells.size()) table.append(batch);
+  }
+  return cell_texts(table, 0);
+}
+
+std::string written(const Cell& c) {
+  std::string out;
+  if (c.kind == Cell::text) out = c.text_value;
+  if (c.kind == Cell::integer) out = std::to_string(static_cast<long long>(c.value));
+  if (c.kind == Cell::number) append_number(out, c.value);
+  return out;
+}
+
+// Runs of equal cells long and short, empties among them, each kind meeting the ways a store
+// keeps them: one value for a run, every cell once runs are short, from one batch to the next.
+TEST(ColumnStores, KeepEveryCellWhateverItsRepeats) {
+  auto runs_then_each = [](auto make) {
+    std::vector<Cell> cells;
+    for (int run = 0; run < 40; ++run)
+      for (int k = 0; k < 1 + run % 9; ++k)
+        cells.push_back(run % 5 == 4 ? Cell(Cell::empty) : make(run));
+    for (int r = 0; r < 300; ++r) cells.push_back(r % 7 == 3 ? Cell(Cell::empty) : make(r * 3 + 1));
+    for (int k = 0; k < 500; ++k) cells.push_back(make(7));
+    return cells;
+  };
+  std::vector<Cell> numbers = runs_then_each([](int v) { return Cell{Cell::number, v / 4.0}; });
+  numbers.insert(numbers.begin() + 5, {Cell{Cell::number, -0.0}, Cell{Cell::number, 0.0}});
+  std::vector<Cell> integers = runs_then_each([](int v) { return Cell{Cell::integer, double(v)}; });
+  // An integer column that meets a number holds numbers, whether it is compact or not then.
+  std::vector<Cell> promoted = integers;
+  promoted.push_back({Cell::number, 0.5});
+  promoted.insert(promoted.begin() + 3, {Cell::number, 2.25});
+  const std::vector<Cell> texts = runs_then_each([](int v) {
+    return Cell{Cell::text, 0, "t" + std::to_string(v % 11)};
+  });
+  const std::vector<Cell> none(70, Cell(Cell::empty));
+  struct Case {
+    CellKind kind;
+    const std::vector<Cell>& cells;
+  };
+  for (const Case& c : {Case{CellKind::number, numbers}, Case{CellKind::integer, integers},
+                        Case{CellKind::integer, promoted}, Case{CellKind::text, texts},
+                        Case{CellKind::number, none}}) {
+    std::vector<std::string> expected;
+    for (const Cell& cell : c.cells) expected.push_back(written(cell));
+    for (std::size_t per_batch :
+         {std::size_t{1}, std::size_t{7}, std::size_t{64}, c.cells.size()}) {
+      SCOPED_TRACE(per_batch);
+      EXPECT_EQ(through_table(c.kind, c.cells, per_batch), expected);
+    }
+  }
+}
+
 // ---- A summary of rows a caller holds ----
 
 std::vector<EstimateRow> estimate_rows(const ColumnTable& table) {

@@ -43,9 +43,10 @@ frame_columns <- function(data, call) {
     } else if (!is.null(oldClass(x))) {
       x <- as.character(x)
     }
-    if (is.character(x)) {
-      # Text marked Latin-1, or in a locale's own encoding, is translated; bytes that are not
-      # what they claim to be are refused (enc2utf8 would make them <xx> escapes).
+    if (is.character(x) && !.nuvir_ascii(x)) {
+      # Text marked Latin-1, or in a locale's own encoding, is translated (ASCII is UTF-8 as it
+      # stands); bytes that are not what they claim to be are refused (enc2utf8 would make
+      # them <xx> escapes).
       enc <- Encoding(x)
       bad <- which(enc == "bytes" | (enc == "unknown" & utf8_locale() & !validUTF8(x)))
       if (!length(bad)) {
@@ -96,6 +97,7 @@ estimate <- function(data, id = NULL, life_tables = "1983", deft = 1, confidence
     ids <- checked(.nuvir_identifiers(input$frame, input$options), call)$names
     check_ids(id, ids, call)
     check_populations(input$frame, ids, call)
+    input$options$indexed <- ids
   }
   result <- checked(.nuvir_estimate(input$frame, input$files, input$options, women), call)
   columns <- result$columns
@@ -179,17 +181,18 @@ job_count <- function(jobs, call) {
 which_column <- function(data, name) match(name, trimws(names(data)))
 
 # An identifier column's values as the frame gave them (integer, double, logical, factor,
-# Date, ...), matched by the text the library read them as.
+# Date, ...), matched by the text the library read them as: `text` holds the distinct texts
+# and each row's index among them.
 as_given <- function(text, given) {
   values <- unique(given)
   at <- if (is.double(values) && is.null(oldClass(values))) {
-    match(.nuvir_doubles(text), values)
+    match(.nuvir_doubles(text$dictionary), values)
   } else {
     keys <- as.character(values)
     keys[keys == ""] <- NA
-    match(text, keys)
+    match(text$dictionary, keys)
   }
-  values[at]
+  values[at][text$index]
 }
 
 # reference_day after reference_date: the decimal year as the day it falls on.
@@ -212,7 +215,7 @@ check_populations <- function(frame, ids, call) {
   if (is.null(group) || is.null(sex) || !length(group)) return(invisible())
   group <- each_value(group, function(v) trimws(as.character(v)))
   given <- !is.na(group)
-  sex_code <- codes(each_value(sex, function(v) tolower(trimws(as.character(v)))))
+  sex_code <- value_codes(sex, function(v) tolower(trimws(as.character(v))))
   key_of <- function(names) {
     combined(c(lapply(frame[match(tolower(names), lower)], codes), list(sex_code)))
   }
@@ -262,10 +265,18 @@ each_value <- function(x, f) {
 # Each distinct value (NA among them) as a number 1, 2, ... in order of first sight.
 codes <- function(x) match(x, unique(x))
 
+# codes(each_value(x, f)), with the one pass over every element that each_value makes.
+value_codes <- function(x, f) {
+  values <- unique(x)
+  of_values <- f(values)
+  codes(of_values)[match(x, values)]
+}
+
 # Codes of several columns as one: the same number where every column has the same value.
+# Each column holds codes already, so the first is its own.
 combined <- function(columns) {
-  code <- rep(1L, length(columns[[1]]))
-  for (column in columns) code <- codes(code * (max(column, 0L) + 1) + column)
+  code <- columns[[1]]
+  for (column in columns[-1]) code <- codes(code * (max(column, 0L) + 1) + column)
   code
 }
 

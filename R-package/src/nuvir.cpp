@@ -215,6 +215,29 @@ void fill_texts(const Texts& texts, SEXP v) {
   }
 }
 
+// A text column as its distinct texts, NA last, and each row's index among them from 1 (the
+// NA where missing): R matches the few texts, not every row.
+Rcpp::List indexed_texts(const Texts& texts) {
+  Rcpp::CharacterVector dictionary(static_cast<R_xlen_t>(texts.dictionary.size() + 1));
+  for (std::size_t i = 0; i < texts.dictionary.size(); ++i)
+    SET_STRING_ELT(dictionary, static_cast<R_xlen_t>(i), r_string(*texts.dictionary[i]));
+  SET_STRING_ELT(dictionary, dictionary.size() - 1, NA_STRING);
+  Rcpp::IntegerVector index(static_cast<R_xlen_t>(texts.index.size()));
+  const auto missing = static_cast<int>(dictionary.size());
+  std::transform(texts.index.begin(), texts.index.end(), index.begin(),
+                 [missing](std::int32_t i) { return i < 0 ? missing : i + 1; });
+  return Rcpp::List::create(Rcpp::Named("dictionary") = dictionary, Rcpp::Named("index") = index);
+}
+
+// A text column into the vector made for it, or indexed_texts() where none was.
+void text_column(const Texts& texts, Rcpp::List& columns) {
+  const auto at = static_cast<R_xlen_t>(texts.column);
+  if (Rf_isNull(VECTOR_ELT(columns, at)))
+    SET_VECTOR_ELT(columns, at, indexed_texts(texts));
+  else
+    fill_texts(texts, VECTOR_ELT(columns, at));
+}
+
 SEXPTYPE r_type(ColumnStore::Kind kind) {
   switch (kind) {
     case ColumnStore::Kind::text:
@@ -231,8 +254,10 @@ SEXPTYPE r_type(ColumnStore::Kind kind) {
 // The vectors are made here, in R's thread; their numbers, and the texts' indexes, are copied
 // in up to `jobs` threads, for most of that time is the first touch of fresh memory. The R
 // strings follow in R's thread once the others have ended, so that nothing R does (an
-// error's long jump, say) happens while they run.
-Rcpp::List r_columns(const ColumnTable& table, int jobs) {
+// error's long jump, say) happens while they run. The columns named in `indexed` are given as
+// indexed_texts().
+Rcpp::List r_columns(const ColumnTable& table, int jobs,
+                     const std::vector<std::string>& indexed = {}) {
   const std::size_t count = table.names.size();
   const auto n = static_cast<R_xlen_t>(table.rows());
   Rcpp::List columns(static_cast<R_xlen_t>(count));
@@ -244,6 +269,10 @@ Rcpp::List r_columns(const ColumnTable& table, int jobs) {
   std::vector<Values> values;
   std::vector<Texts> texts;
   for (std::size_t c = 0; c < count; ++c) {
+    if (std::find(indexed.begin(), indexed.end(), table.names[c]) != indexed.end()) {
+      texts.push_back({c, {}, {}});
+      continue;
+    }
     const ColumnStore::Kind kind = table.kind(c);
     SET_VECTOR_ELT(columns, static_cast<R_xlen_t>(c), Rf_allocVector(r_type(kind), n));
     SEXP v = VECTOR_ELT(columns, static_cast<R_xlen_t>(c));
@@ -279,7 +308,7 @@ Rcpp::List r_columns(const ColumnTable& table, int jobs) {
   }
   copy();
   for (std::thread& h : helpers) h.join();
-  for (const Texts& t : texts) fill_texts(t, VECTOR_ELT(columns, static_cast<R_xlen_t>(t.column)));
+  for (const Texts& t : texts) text_column(t, columns);
   columns.names() = Rcpp::wrap(table.names);
   return columns;
 }
@@ -334,7 +363,12 @@ Rcpp::List nuvir_estimate(SEXP frame, Rcpp::CharacterVector files, Rcpp::List op
     ColumnDestination destination(table, run.families, run.summary);
     std::ostringstream messages;  // each failure is in the table
     run_pipeline(inputs, tables.tables(), destination, messages, run.jobs, run.errors);
-    return Rcpp::List::create(Rcpp::Named("columns") = r_columns(table, run.jobs),
+    // A frame's identifiers go back to R indexed, to be matched with the frame's own values.
+    const std::vector<std::string> indexed =
+        options.containsElementNamed("indexed")
+            ? Rcpp::as<std::vector<std::string>>(options["indexed"])
+            : std::vector<std::string>();
+    return Rcpp::List::create(Rcpp::Named("columns") = r_columns(table, run.jobs, indexed),
                               Rcpp::Named("populations") = double(table.populations),
                               Rcpp::Named("failures") = Rcpp::wrap(table.failures));
   });
@@ -476,6 +510,20 @@ Rcpp::List nuvir_series_styles(int n) {
     return Rcpp::List::create(Rcpp::Named("colour") = colour, Rcpp::Named("shape") = shape,
                               Rcpp::Named("dash") = dash, Rcpp::Named("outlines") = outlines);
   });
+}
+
+// Whether every text is ASCII (NA among them): then the column is UTF-8 as it stands, and R
+// marks no such text with an encoding.
+// [[Rcpp::export(name = ".nuvir_ascii")]]
+bool nuvir_ascii(SEXP text) {
+  if (TYPEOF(text) != STRSXP) return false;
+  for (R_xlen_t i = 0, n = Rf_xlength(text); i < n; ++i) {
+    const SEXP s = STRING_ELT(text, i);
+    const char* c = CHAR(s);
+    if (s != NA_STRING && std::any_of(c, c + LENGTH(s), [](char b) { return b & 0x80; }))
+      return false;
+  }
+  return true;
 }
 
 // Decimal texts as the doubles nearest them, as C++ reads them (R's own reader is not always
