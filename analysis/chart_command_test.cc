@@ -285,6 +285,21 @@ TEST_F(ChartCommand, APopulationThatFailsIsNamedAndTheOthersDrawn) {
   EXPECT_EQ(run.out.find("data-population=\"Census 1985, Hills\""), std::string::npos);
 }
 
+// Tables combined at the user's own sex ratio at birth are named so wherever the tables are.
+TEST_F(ChartCommand, ASexRatioAtBirthOfOnesOwnIsNamedWithTheTables) {
+  const std::string named = "both sexes combined from the male and female tables at 1.05 boys";
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"chart"}, std::vector<std::string>{"report", "--html"}}) {
+    std::vector<std::string> args = command;
+    args.insert(args.end(), {"--srb", "1.05", "@regions.csv"});
+    const Outcome with = zelk(args);
+    EXPECT_EQ(with.status, 0) << with.err;
+    EXPECT_NE(with.out.find(named), std::string::npos) << command[0];
+    args.erase(args.end() - 3, args.end() - 1);
+    EXPECT_EQ(zelk(args).out.find("boys to a girl"), std::string::npos) << command[0];
+  }
+}
+
 TEST_F(ChartCommand, ReportWithoutHtmlIsTheFixedLayoutReport) {
   const Outcome report = zelk({"report", "@regions.csv"});
   const Outcome estimate = zelk({"estimate", "--format", "report", "@regions.csv"});

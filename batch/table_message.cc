@@ -3,6 +3,7 @@
 #include <charconv>
 #include <utility>
 
+#include "batch/text.h"
 #include "engine/number_text.h"
 #include "engine/vocabulary.h"
 
@@ -84,8 +85,16 @@ std::string table_set_text(TableSet set, double first_e0, double last_e0) {
 }
 
 std::string table_set_text(const TableSetDescription& d) {
-  return d.e0.empty() ? table_set_text(d.set, 0, 0)
-                      : table_set_text(d.set, d.e0.front(), d.e0.back());
+  std::string text =
+      d.e0.empty() ? table_set_text(d.set, 0, 0) : table_set_text(d.set, d.e0.front(), d.e0.back());
+  // Who reads the chart or the page must see that its both-sexes tables are not as shipped.
+  if (d.srb) {
+    std::string ratio;
+    append_number(ratio, *d.srb);
+    text += ", both sexes combined from the male and female tables at " + ratio +
+            " boys to a girl at birth";
+  }
+  return text;
 }
 
 }  // namespace zelk::analysis

@@ -38,6 +38,7 @@ const LifeTable* LoadedTables::table(int sex, int family, FileFault& fault) {
 
 void LoadedTables::combine_both_sexes(double srb) {
   if (fault_) return;
+  description_.srb = srb;
   for (int f = 1; f <= kFamilies; ++f) {
     const LifeTable& male = tables_[f - 1];
     const LifeTable& female = tables_[kFamilies + f - 1];

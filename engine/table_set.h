@@ -46,6 +46,8 @@ struct TableSetDescription {
   std::vector<double> e0;
   // A description that cannot be read or is not sound; the set is then not known.
   std::optional<FileFault> fault;
+  // The sex ratio at birth the both-sexes tables were combined with, when not as shipped.
+  std::optional<double> srb;
 };
 
 // What the folder holds: its description, or the 1983 set when it has none. A description
