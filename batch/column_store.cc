@@ -1,13 +1,13 @@
 #include "batch/column_store.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
 
 #include "batch/rows.h"
 #include "batch/run_options.h"
+#include "engine/number_text.h"
 
 namespace zelk::analysis {
 
@@ -34,7 +34,7 @@ namespace {
 
 // Cells are equal when their bits are: a missing number is one NaN, and -0 is not 0.
 bool same(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  return bits_of(a) == bits_of(b);
 }
 bool same(std::int32_t a, std::int32_t b) {
   return a == b;
