@@ -180,16 +180,9 @@ CsvOptions csv_options(const ParsedArgs& args) {
     if (!encoding_named(e->second, options.encoding))
       throw UsageError("unknown encoding '" + e->second + "': utf-8, windows-1252 or latin1");
   if (const auto id = args.values.find("id"); id != args.values.end()) {
-    std::vector<std::string> names;
-    std::string_view rest = id->second;
-    for (;;) {
-      const std::size_t comma = rest.find(',');
-      const std::string_view name = trim_blanks(rest.substr(0, comma));
+    std::vector<std::string> names = split_trimmed(id->second, ',');
+    for (const std::string& name : names)
       if (name.empty()) throw UsageError("--id needs column names apart by commas");
-      names.emplace_back(name);
-      if (comma == std::string_view::npos) break;
-      rest.remove_prefix(comma + 1);
-    }
     options.ids = std::move(names);
   }
   // A shared table of clusters is jackknifed as a survey's own file is.

@@ -153,18 +153,12 @@ std::vector<int> families_named(const ParsedArgs& parsed) {
   std::vector<int> families;
   const auto f = parsed.all_values.find("family");
   if (f == parsed.all_values.end()) return families;
-  for (const std::string& value : f->second) {
-    std::string_view rest = value;
-    for (;;) {
-      const std::size_t comma = rest.find(',');
-      const std::string_view name = trim_blanks(rest.substr(0, comma));
+  for (const std::string& value : f->second)
+    for (const std::string& name : split_trimmed(value, ',')) {
       const int family = family_named(name);
-      if (family == 0) throw UsageError("unknown family '" + std::string(name) + "'");
+      if (family == 0) throw UsageError("unknown family '" + name + "'");
       families.push_back(family);
-      if (comma == std::string_view::npos) break;
-      rest.remove_prefix(comma + 1);
     }
-  }
   return in_report_order(families);
 }
 

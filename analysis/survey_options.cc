@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "batch/text.h"
+
 #ifndef __EMSCRIPTEN__
 #include "analysis/survey_program.h"
 #endif
@@ -26,15 +28,10 @@ const std::array<OptionSpec, 5> kSurveyOptions = {{
 namespace {
 
 std::vector<std::string> names_of(const std::string& text, std::string_view option) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find(',', start);
-    names.push_back(text.substr(start, end == std::string::npos ? end : end - start));
-    if (names.back().empty()) throw UsageError(std::string(option) + " needs COL[,COL]");
-    if (end == std::string::npos) return names;
-    start = end + 1;
-  }
+  std::vector<std::string> names = split_trimmed(text, ',');
+  for (const std::string& name : names)
+    if (name.empty()) throw UsageError(std::string(option) + " needs COL[,COL]");
+  return names;
 }
 
 std::pair<std::string, std::string> role_of(const std::string& text) {

@@ -30,17 +30,6 @@ enum Role {
   kRoleCount
 };
 
-std::vector<std::string> split(std::string_view text, char by) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find(by, start);
-    parts.emplace_back(trim_blanks(text.substr(start, end - start)));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
-}
-
 std::string code_text(double value) {
   std::string text;
   append_number(text, value);
@@ -92,11 +81,11 @@ std::size_t find_name(const std::vector<std::string>& names, std::string_view na
 // The first alternative whose columns the file has all of; false when none is whole.
 bool resolve_role(const std::vector<std::string>& names, const std::string& spec,
                   std::vector<std::size_t>& into) {
-  for (const std::string& alternative : split(spec, '|')) {
+  for (const std::string& alternative : split_trimmed(spec, '|')) {
     into.clear();
-    for (const std::string& name : split(alternative, '+'))
+    for (const std::string& name : split_trimmed(alternative, '+'))
       if (const std::size_t i = find_name(names, name); i < names.size()) into.push_back(i);
-    if (into.size() == split(alternative, '+').size()) return true;
+    if (into.size() == split_trimmed(alternative, '+').size()) return true;
   }
   into.clear();
   return false;

@@ -2,11 +2,14 @@
 // Small text helpers of the analysis part.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelk::analysis {
 
 // Without blanks and tabs at either end.
 std::string_view trim_blanks(std::string_view text);
+// The parts of a list ("a, b,c" by ','), each without its blanks; an empty part stays.
+std::vector<std::string> split_trimmed(std::string_view text, char by);
 // Equal when the letters a to z are taken without their case.
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 bool ends_with_ignoring_case(std::string_view text, std::string_view ending);
