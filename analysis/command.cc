@@ -47,6 +47,8 @@ std::filesystem::path program_path(const Console& console) {
   return error ? std::filesystem::path() : self;
 }
 
+}  // namespace
+
 void write_text(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
@@ -55,7 +57,23 @@ void write_text(int fd, std::string_view text) {
   }
 }
 
-}  // namespace
+int usage_failure(std::string_view command, std::string_view what, Console& console) {
+  console.err << "zelk " << command << ": " << what << "\nTry 'zelk " << command << " --help'.\n";
+  return kUsageOrFileError;
+}
+
+int input_failure(std::string_view command, Console& console) {
+  try {
+    throw;
+  } catch (const ColumnNameError& error) {
+    return usage_failure(command, error.what(), console);
+  } catch (const std::runtime_error& error) {  // FileError, or cairo's
+    console.err << "zelk: " << error.what() << "\n";
+  } catch (const std::bad_alloc&) {
+    console.err << "zelk: out of memory\n";
+  }
+  return kUsageOrFileError;
+}
 
 ParsedArgs parse_args(std::span<const std::string> args, std::span<const OptionSpec> specs) {
   ParsedArgs parsed;
@@ -330,9 +348,7 @@ int run_command(const CommandSpec& command, const std::vector<std::string>& args
     options = run_options(parsed);
     if (parsed.operands.empty()) throw UsageError("no input FILE given (- for standard input)");
   } catch (const UsageError& error) {
-    console.err << "zelk " << command.name << ": " << error.what() << "\nTry 'zelk " << command.name
-                << " --help'.\n";
-    return kUsageOrFileError;
+    return usage_failure(command.name, error.what(), console);
   }
 
   bool any_failed = false;
@@ -342,16 +358,8 @@ int run_command(const CommandSpec& command, const std::vector<std::string>& args
         command.open ? command.open(parsed) : open_inputs(parsed.operands, console.in, options.csv);
     any_failed = command.body({parsed, console, tables.tables(), *inputs, output_target(parsed),
                                &options.csv, tables.standard()});
-  } catch (const ColumnNameError& error) {
-    console.err << "zelk " << command.name << ": " << error.what() << "\nTry 'zelk " << command.name
-                << " --help'.\n";
-    return kUsageOrFileError;
-  } catch (const std::runtime_error& error) {  // FileError, or cairo's
-    console.err << "zelk: " << error.what() << "\n";
-    return kUsageOrFileError;
-  } catch (const std::bad_alloc&) {
-    console.err << "zelk: out of memory\n";
-    return kUsageOrFileError;
+  } catch (...) {
+    return input_failure(command.name, console);
   }
   return any_failed ? kSomeFailed : kAllEstimated;
 }

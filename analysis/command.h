@@ -139,6 +139,15 @@ struct CommandSpec {
   std::function<bool(const CommandInput&)> body;
 };
 
+// A usage error: "zelk COMMAND: WHAT" and where help is; kUsageOrFileError.
+int usage_failure(std::string_view command, std::string_view what, Console& console);
+// Within a catch block, the failure of an input, the output or memory: a ColumnNameError as a
+// usage error, anything else of std::runtime_error as "zelk: WHAT"; kUsageOrFileError. Other
+// exceptions go on.
+int input_failure(std::string_view command, Console& console);
+// All of `text` to `fd`, as --help answers.
+void write_text(int fd, std::string_view text);
+
 // Parses the arguments, answers --help, reports usage errors, loads the tables, opens the
 // inputs and runs the body; a file error, a failure to draw or running out of memory is a
 // message and kUsageOrFileError.

@@ -81,23 +81,16 @@ int tabulate_command(const std::vector<std::string>& args, Console& console) {
   try {
     parsed = parse_args(args, specs);
     if (parsed.has("help")) {
-      Output help(std::nullopt, console.out);
-      help.write(std::string(kHelp) + options_help(specs) + std::string(kHelpEnd));
-      help.commit();
+      write_text(console.out, std::string(kHelp) + options_help(specs) + std::string(kHelpEnd));
       return kAllEstimated;
     }
     survey = read_options(parsed);
     return tabulate(parsed, survey, console) ? kSomeFailed : kAllEstimated;
   } catch (const UsageError& error) {
-    console.err << "zelk tabulate: " << error.what() << "\nTry 'zelk tabulate --help'.\n";
-  } catch (const ColumnNameError& error) {
-    console.err << "zelk tabulate: " << error.what() << "\nTry 'zelk tabulate --help'.\n";
-  } catch (const std::runtime_error& error) {
-    console.err << "zelk: " << error.what() << "\n";
-  } catch (const std::bad_alloc&) {
-    console.err << "zelk: out of memory\n";
+    return usage_failure("tabulate", error.what(), console);
+  } catch (...) {
+    return input_failure("tabulate", console);
   }
-  return kUsageOrFileError;
 }
 
 }  // namespace zelk::analysis
