@@ -6,28 +6,17 @@
 //   zelk-survey dhs|mics [--variable ROLE=COL]... [--by COL]... [--sexes] [--jkn] FILE
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "batch/output.h"
 #include "batch/survey_file.h"
 
 namespace {
 
 using zelk::analysis::SurveyOptions;
-
-bool write_all(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
-  }
-  return true;
-}
 
 // Only zelk writes these arguments; anything else is refused.
 bool read_arguments(int argc, char** argv, SurveyOptions& options, std::string& file) {
@@ -66,9 +55,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    const std::string bytes =
-        zelk::analysis::women_table_bytes(zelk::analysis::read_women_file(file, options));
-    if (!write_all(bytes)) return 1;
+    zelk::analysis::Output out(std::nullopt, STDOUT_FILENO);
+    out.write(zelk::analysis::women_table_bytes(zelk::analysis::read_women_file(file, options)));
+    out.commit();
     return 0;
   } catch (const zelk::analysis::ColumnNameError& e) {
     std::fprintf(stderr, "%s\n", e.what());
