@@ -2,6 +2,7 @@
 // zelk estimate --survey.
 #include <readstat.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -122,22 +123,31 @@ void write_file(const std::filesystem::path& path, bool sav, const std::vector<W
   std::fclose(file);
 }
 
+// The weighted women, children ever born and children dead by age group of each cluster and
+// stratum, as the test sums them, woman by woman in file order.
+using ClusterSums = std::map<std::pair<double, double>, std::array<std::array<double, 7>, 3>>;
+ClusterSums cluster_sums(const std::vector<Woman>& rows,
+                         const std::function<bool(const Woman&)>& keep) {
+  ClusterSums clusters;
+  for (const Woman& w : rows) {
+    if (!keep(w)) continue;
+    const auto g = static_cast<std::size_t>(w.age_group - 1);
+    const double weight = w.weight * 1e-6;
+    auto& sums = clusters[{w.cluster, w.stratum}];
+    sums[0][g] += weight;
+    sums[1][g] += weight * w.ceb();
+    sums[2][g] += weight * (w.sons_dead + w.daughters_dead);
+  }
+  return clusters;
+}
+
 // The weighted totals by age group of the women `keep` takes, as a CSV row set of data
 // type 2 under identifier `rep`.
 std::string totals_csv(const std::vector<Woman>& rows,
                        const std::function<bool(const Woman&)>& keep, const std::string& rep,
                        double month, double year) {
   // Summed by cluster first, in cluster order, as the reader sums them.
-  std::map<double, std::array<std::array<double, 7>, 3>> clusters;
-  for (const Woman& w : rows) {
-    if (!keep(w)) continue;
-    const auto g = static_cast<std::size_t>(w.age_group - 1);
-    const double weight = w.weight * 1e-6;
-    auto& sums = clusters[w.cluster];
-    sums[0][g] += weight;
-    sums[1][g] += weight * w.ceb();
-    sums[2][g] += weight * (w.sons_dead + w.daughters_dead);
-  }
+  const ClusterSums clusters = cluster_sums(rows, keep);
   std::array<double, 7> n{}, b{}, d{};
   for (const auto& [cluster, sums] : clusters)
     for (std::size_t g = 0; g < 7; ++g) {
@@ -169,18 +179,10 @@ class Survey : public ::testing::Test {
   }
 };
 
-// The clusters' weighted totals by age group as the test sums them, woman by woman in file
-// order: a table a user might make by hand, dated by month and year.
+// The clusters' weighted totals by age group: a table a user might make by hand, dated by
+// month and year.
 std::string hand_cluster_table(const std::vector<Woman>& rows) {
-  std::map<std::pair<double, double>, std::array<std::array<double, 7>, 3>> clusters;
-  for (const Woman& w : rows) {
-    const auto g = static_cast<std::size_t>(w.age_group - 1);
-    const double weight = w.weight * 1e-6;
-    auto& sums = clusters[{w.cluster, w.stratum}];
-    sums[0][g] += weight;
-    sums[1][g] += weight * w.ceb();
-    sums[2][g] += weight * (w.sons_dead + w.daughters_dead);
-  }
+  const ClusterSums clusters = cluster_sums(rows, [](const Woman&) { return true; });
   std::string text = "title,sex,month,year,stratum,cluster,age_group,women,ceb,dead\n";
   char line[200];
   // Clusters in reverse, age groups as codes: the reader puts them in order.
@@ -480,18 +482,30 @@ TEST_F(Survey, BadFilesAreOneLineAndNothingWritten) {
   EXPECT_NE(no_survey.err.find("--survey dhs|mics is needed"), std::string::npos);
 }
 
-TEST_F(Survey, BadWeightsAndAConstantClusterFailTheirChecks) {
-  std::vector<Woman> zero = all, one = all;
+// A v008 holding the interview's year where the century month belongs (2018 would be the
+// year 2068) fails as a CSV's year beyond next year does.
+TEST_F(Survey, BadWeightsAConstantClusterAndAnImpossibleDateFailTheirChecks) {
+  std::vector<Woman> zero = all, one = all, years = all;
   zero[7].weight = 0;
   for (Woman& w : one) w.cluster = 4;
+  for (Woman& w : years) w.cmc = 2018;
   write_file(folder.path() / "zero.dta", false, zero, dhs_columns());
   write_file(folder.path() / "one.dta", false, one, dhs_columns());
+  write_file(folder.path() / "years.dta", false, years, dhs_columns());
+  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  const std::string next_year =
+      std::to_string(static_cast<int>(std::chrono::year_month_day(today).year()) + 1);
   const struct {
     const char* file;
-    const char* message;
+    std::string message;
+    bool whole = true;  // else the message's start: what follows is a mean summed in doubles
   } cases[] = {
       {"zero.dta", "zero.dta: weight v005 is 0 or below for 1 women"},
       {"one.dta", "one.dta: cluster variable v021 is the same for every woman: no jackknife"},
+      {"years.dta",
+       "years.dta: interview date v008 is not a century-month code from 1900 to " + next_year +
+           " on average (2018",
+       false},
   };
   for (const auto& c : cases) {
     const Process p = estimate({"--survey", "dhs", c.file});
@@ -499,7 +513,11 @@ TEST_F(Survey, BadWeightsAndAConstantClusterFailTheirChecks) {
     const auto rows = csv_rows(p.out);
     ASSERT_EQ(rows.size(), 1u) << p.out;
     EXPECT_EQ(rows[0].at("status"), "error");
-    EXPECT_EQ(rows[0].at("message"), c.message);
+    const std::string& message = rows[0].at("message");
+    if (c.whole)
+      EXPECT_EQ(message, c.message);
+    else
+      EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
   }
 }
 
@@ -512,23 +530,6 @@ TEST_F(Survey, TheExampleFileIsTheTestsFile) {
   const Process docs = estimate({"--survey", "dhs", "--by", "v024", example.string()});
   ASSERT_EQ(docs.status, 0) << docs.err;
   EXPECT_EQ(docs.out, ours.out);
-}
-
-// A file whose v008 holds the interview's year where the century month belongs (2018 would
-// be the year 2068) fails its population, as a CSV's year beyond next year does.
-TEST_F(Survey, AnInterviewDateBeyondNextYearFailsItsPopulation) {
-  std::vector<Woman> years = all;
-  for (Woman& w : years) w.cmc = 2018;
-  write_file(folder.path() / "years.dta", false, years, dhs_columns());
-  const Process p = estimate({"--survey", "dhs", "years.dta"});
-  EXPECT_EQ(p.status, 1);
-  const auto rows = csv_rows(p.out);
-  ASSERT_EQ(rows.size(), 1u) << p.out;
-  EXPECT_EQ(rows[0].at("status"), "error");
-  EXPECT_EQ(rows[0].at("message").rfind(
-                "years.dta: interview date v008 is not a century-month code from 1900 to ", 0),
-            0u)
-      << rows[0].at("message");
 }
 
 }  // namespace
