@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -23,6 +24,13 @@ struct Process {
   std::string out;
   std::string err;
 };
+
+// Next year, as the messages of dates beyond it name it; the test's own clock.
+inline std::string next_year_text() {
+  const auto today = std::chrono::year_month_day(
+      std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+  return std::to_string(static_cast<int>(today.year()) + 1);
+}
 
 // zelk with `args`, in `folder`, with `in` as its standard input.
 inline Process run_zelk(const std::vector<std::string>& args, const TempFolder& folder,

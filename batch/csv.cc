@@ -4,7 +4,6 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -603,14 +602,6 @@ void CsvPopulations::State::take_row() {
   take_numbers(p, data_type, group);
 }
 
-// A year of an enumeration: from 1900 to next year, so that a year written with two digits
-// ("19") is not taken for the year 19.
-int next_year() {
-  const auto today = std::chrono::year_month_day(
-      std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
-  return static_cast<int>(today.year()) + 1;
-}
-
 CsvPopulations::State::RowDate CsvPopulations::State::date_of_year(Role role,
                                                                    const std::string& text,
                                                                    double year) const {
@@ -1038,14 +1029,12 @@ void CsvPopulations::State::finish_clusters(Open& p) {
   auto table = std::make_shared<ClusterTable>();
   table->stratified = stratified;
   for (auto& [key, rows] : p.clusters) table->clusters.push_back(std::move(rows.totals));
-  sort_clusters(*table);
   if (table->clusters.size() < 2) {
     pop.problem = pop.where + ": one cluster only: no jackknife";
     return;
   }
-  if (stratified)
-    for (const std::string& note : merge_lonely_strata(*table))
-      notices.push_back(places().whole() + note);
+  for (const std::string& note : arrange_clusters(*table))
+    notices.push_back(places().whole() + note);
   add_totals(*table, pop.data);
   pop.clusters = std::move(table);
 }

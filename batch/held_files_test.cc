@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <thread>
@@ -60,12 +59,6 @@ class HeldFiles : public ::testing::Test {
   TempFolder folder;
 };
 
-std::string next_year() {
-  const auto today = std::chrono::year_month_day(
-      std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
-  return std::to_string(static_cast<int>(today.year()) + 1);
-}
-
 std::string utf16le(const std::string& ascii) {
   std::string out = "\xFF\xFE";
   for (char c : ascii) out += std::string{c, '\0'};
@@ -114,7 +107,9 @@ TEST_F(HeldFiles, EachWithItsStatusAndMessageAndTheEstimatesOfThePlainFile) {
       {"a century-month code", "region,age_group,cmc,sex,women,ceb,dead\n", rows("967"), 0,
        "zelk: identifier columns: region", 63},
       {"year 19", kHeader, rows("7,19"), 1,
-       "zelk: t.csv line 2, column year: \"19\" is not a year from 1900 to " + next_year(), 0},
+       "zelk: t.csv line 2, column year: \"19\" is not a year from 1900 to " +
+           testing::next_year_text(),
+       0},
       {"header only", kHeader, "", 1, "zelk: t.csv: no population", 0},
       {"Windows-1252", kHeader, rows("7,1980", "female", "K\xe9yes"), 0,
        "zelk: t.csv: not UTF-8 text; read as Windows-1252 (--encoding tells otherwise)", 63},

@@ -41,8 +41,6 @@ bool code_before(const std::string& a, const std::string& b) {
   return a_number ? false : a < b;
 }
 
-}  // namespace
-
 void sort_clusters(ClusterTable& table) {
   const bool by_stratum = table.stratified;
   std::stable_sort(table.clusters.begin(), table.clusters.end(),
@@ -76,6 +74,13 @@ std::vector<std::string> merge_lonely_strata(ClusterTable& table) {
     start = end;
   }
   return notes;
+}
+
+}  // namespace
+
+std::vector<std::string> arrange_clusters(ClusterTable& table) {
+  sort_clusters(table);
+  return table.stratified ? merge_lonely_strata(table) : std::vector<std::string>{};
 }
 
 namespace {

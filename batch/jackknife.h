@@ -59,12 +59,10 @@ void add_totals(const ClusterTable& table, RunRecord& data);
 // Puts the clusters in the table's order: by stratum, then cluster, for JKn; by cluster, then
 // stratum, otherwise. Codes that are numbers go by their value (9 before 10), before any
 // other text. A survey file and a shared table of its clusters so sum in the same order.
-void sort_clusters(ClusterTable& table);
-
-// Merges each stratum of one cluster into its neighbour in stratum order (the next, or the
-// previous for the last), so that JKn has two clusters in every stratum. Gives one
-// "stratum A merged with stratum B" for each.
-std::vector<std::string> merge_lonely_strata(ClusterTable& table);
+// For JKn each stratum of one cluster is then merged into its neighbour in stratum order (the
+// next, or the previous for the last), so that every stratum has two clusters: one
+// "stratum A has one cluster: merged with stratum B" is given for each.
+std::vector<std::string> arrange_clusters(ClusterTable& table);
 
 struct Population;
 struct PopulationResult;

@@ -79,6 +79,9 @@ struct Population {
 
 // A decimal date (2018.37) as the engine dates a population: its year and month.
 void set_decimal_date(double date, RunRecord& data);
+// The last year an enumeration may have: years run from 1900 to next year, so that a year
+// written with two digits ("19") is not taken for the year 19.
+int next_year();
 
 class PopulationStream {
  public:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <map>
 
@@ -156,11 +155,6 @@ double role_value(const Tallying& t, int role, std::size_t row) {
   return sum;
 }
 
-int next_year() {
-  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  return static_cast<int>(std::chrono::year_month_day(today).year()) + 1;
-}
-
 using DomainKey = std::vector<std::pair<double, std::string>>;
 
 struct ClusterSums {
@@ -241,7 +235,6 @@ std::shared_ptr<ClusterTable> cluster_table(const Domain& domain, int sex, bool 
   for (const auto& [key, sums] : domain.clusters)
     table->clusters.push_back({strata ? code_text(key.first) : "", code_text(key.second),
                                sums.rows[0], sums.rows[born], sums.rows[born + 1]});
-  sort_clusters(*table);
   return table;
 }
 
@@ -278,9 +271,8 @@ void add_populations(const std::string& where, const Tallying& t, const Tally& t
       // The month's middle: CMC c is 1900 + (c - 0.5) / 12.
       if (p.problem.empty()) p.date = 1900 + (domain.dated / domain.weights - 0.5) / 12;
       p.clusters = cluster_table(domain, sex, strata, t.options->stratified);
-      if (p.clusters->stratified)
-        for (const std::string& note : merge_lonely_strata(*p.clusters))
-          p.notices.push_back(where + ": " + note);
+      for (const std::string& note : arrange_clusters(*p.clusters))
+        p.notices.push_back(where + ": " + note);
       out.push_back(std::move(p));
     }
   }

@@ -2,7 +2,6 @@
 // zelk estimate --survey.
 #include <readstat.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -492,9 +491,6 @@ TEST_F(Survey, BadWeightsAConstantClusterAndAnImpossibleDateFailTheirChecks) {
   write_file(folder.path() / "zero.dta", false, zero, dhs_columns());
   write_file(folder.path() / "one.dta", false, one, dhs_columns());
   write_file(folder.path() / "years.dta", false, years, dhs_columns());
-  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  const std::string next_year =
-      std::to_string(static_cast<int>(std::chrono::year_month_day(today).year()) + 1);
   const struct {
     const char* file;
     std::string message;
@@ -503,8 +499,8 @@ TEST_F(Survey, BadWeightsAConstantClusterAndAnImpossibleDateFailTheirChecks) {
       {"zero.dta", "zero.dta: weight v005 is 0 or below for 1 women"},
       {"one.dta", "one.dta: cluster variable v021 is the same for every woman: no jackknife"},
       {"years.dta",
-       "years.dta: interview date v008 is not a century-month code from 1900 to " + next_year +
-           " on average (2018",
+       "years.dta: interview date v008 is not a century-month code from 1900 to " +
+           testing::next_year_text() + " on average (2018",
        false},
   };
   for (const auto& c : cases) {
