@@ -20,14 +20,19 @@ one_number <- function(x, name, call) {
   as.numeric(x)
 }
 
+column_names <- function(data, call) {
+  names <- names(data)
+  if (is.null(names) || anyNA(names) || any(!nzchar(names)))
+    nuvir_stop("every column of the data frame needs a name", call)
+  names
+}
+
 # The columns of a data frame as the vectors the C++ side reads: text, double, integer or
 # logical. Factors give their labels, dates and other classes their printed text.
 frame_columns <- function(data, call) {
   if (!is.data.frame(data))
     nuvir_stop("data must be a data frame, or the path of a CSV or data set file", call)
-  names <- names(data)
-  if (is.null(names) || anyNA(names) || any(!nzchar(names)))
-    nuvir_stop("every column of the data frame needs a name", call)
+  names <- column_names(data, call)
   bad_name <- which(!validUTF8(enc2utf8(names)))
   if (length(bad_name))
     nuvir_stop(sprintf("column %d: its name is not UTF-8 text", bad_name[1]), call)
@@ -330,9 +335,7 @@ survey_input <- function(survey, by, sexes, variables, jackknife, call) {
 
 # A data frame of women as haven reads one: its columns as they are, with their labels.
 women_columns <- function(data, call) {
-  names <- names(data)
-  if (is.null(names) || anyNA(names) || any(!nzchar(names)))
-    nuvir_stop("every column of the data frame needs a name", call)
+  names <- column_names(data, call)
   columns <- lapply(seq_along(data), function(i) {
     x <- data[[i]]
     if (is.factor(x) || (is.atomic(x) && is.null(dim(x)) && (is.numeric(x) || is.logical(x))))
